@@ -1,0 +1,16 @@
+// The job's one sequence of uniform random numbers and the normal deviates made from it.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/job.h"
+
+namespace flowsynth {
+
+// Next uniform number in (0, 1]. Any ISEED other than 759821 restarts the sequence from its seed.
+float UNIRAN(std::int32_t& ISEED, std::int32_t& IYRAN);
+
+// Six differences of twelve successive uniform numbers: mean 0, variance 1.
+float normal_deviate(Job& J);
+
+}  // namespace flowsynth

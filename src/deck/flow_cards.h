@@ -1,0 +1,18 @@
+// Flow cards and the station table: the recorded flows of each station by slot and month.
+#pragma once
+
+#include "driver/job.h"
+#include "records/units.h"
+
+namespace flowsynth {
+
+// Slot set-up at every pass start: NYRS = 0 in pass 1; slots KFIRST..5 emptied (placeholder
+// station numbers 1000 - K, flows -1.0, counts and sums 0, QMIN = BIG).
+void setup_slots(Job& J);
+
+// Reads the flow cards up to the end card, then replaces the station numbers of combinations,
+// tandem groups and consistency tests by slots. Data errors (UNACCEPTABLE YEAR, DIMENSION
+// EXCEEDED) abandon the job.
+void read_flow_cards(Job& J, Units& io);
+
+}  // namespace flowsynth

@@ -1,0 +1,303 @@
+#include "driver/run.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "correl/correlation.h"
+#include "correl/flow_listing.h"
+#include "correl/reconstitute.h"
+#include "deck/flow_cards.h"
+#include "deck/group_cards.h"
+#include "driver/messages.h"
+#include "gen/consistency.h"
+#include "gen/from_general.h"
+#include "gen/generation.h"
+#include "gen/passes.h"
+#include "records/errors.h"
+#include "records/record.h"
+#include "stats/adjusted.h"
+#include "stats/extension.h"
+#include "stats/freq_stats.h"
+#include "stats/generalized.h"
+#include "stats/volumes.h"
+
+namespace flowsynth {
+namespace {
+
+const Layout kTitleCard("(A1,A3,9A4,10A4)");
+const Layout kTitleRest("(1X,A3,9A4,10A4)");
+const Layout kJobControl("(1X,I7,9I8)");
+const Layout kJobControlNames(
+    "(/,'  IYRA IMNTH IANAL MXRCS  NYRG NYMXG NPASS IPCHQ IPCHS  NSTA NCOMB NTNDM NCSTY IGNRL "
+    "NPROJ IYRPJ MTHPJ LYRPJ')");
+const Layout kJobControlValues("(20I6)");
+
+const Layout kPromptData("(' Enter Data File      : ',$)");
+const Layout kPromptReport("(' Enter Output Unit 3  : ',$)");
+const Layout kPromptCards("(' Enter Output Unit 13 : ',$)");
+const Layout kConsoleReport("(T25,'Unit 3')");
+const Layout kConsoleCards("(T25,'Unit 13')");
+
+bool is_title_card(const Word& w) { return w[0] == 'A' && w[1] == ' ' && w[2] == ' ' && w[3] == ' '; }
+
+// Steps 4 to 8: the title-card search, the title and job-control cards and the job set-up.
+Stage start_job(Job& J, Units& io) {
+  for (;;) {
+    RecordReader r(*io.deck, kTitleCard, "a title card");
+    r.a(J.ICOL1.data(), 4);
+    for (int w = 1; w <= 20; ++w) r.a(J.TITLE(1, w).data(), 4);
+    if (is_title_card(J.ICOL1)) break;
+  }
+  page_heading(*io.report, J.STAMP);
+  {
+    RecordReader r(*io.deck, kTitleRest, "the title cards");
+    for (int row = 2; row <= 3; ++row)
+      for (int w = 1; w <= 20; ++w) r.a(J.TITLE(row, w).data(), 4);
+  }
+  {
+    RecordWriter w(*io.report, kTitleRest);
+    for (int row = 1; row <= 3; ++row)
+      for (int k = 1; k <= 20; ++k) w.a(std::string_view(J.TITLE(row, k).data(), 4));
+    w.end();
+  }
+  {
+    RecordReader r(*io.deck, kJobControl, "the job-control cards");
+    int* v[18] = {&J.IYRA,  &J.IMNTH, &J.IANAL, &J.MXRCS, &J.NYRG,  &J.NYMXG,
+                  &J.NPASS, &J.IPCHQ, &J.IPCHS, &J.NSTA,  &J.NCOMB, &J.NTNDM,
+                  &J.NCSTY, &J.IGNRL, &J.NPROJ, &J.IYRPJ, &J.MTHPJ, &J.LYRPJ};
+    for (int* p : v) *p = r.i();
+  }
+  // The run ends at a job that asks for neither generation nor analysis.
+  if (static_cast<long long>(J.NYRG) + J.IANAL <= 0) return Stage::RunEnd;
+  write(*io.report, kJobControlNames);
+  write(*io.report, kJobControlValues, J.IYRA, J.IMNTH, J.IANAL, J.MXRCS, J.NYRG, J.NYMXG, J.NPASS,
+        J.IPCHQ, J.IPCHS, J.NSTA, J.NCOMB, J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ,
+        J.LYRPJ);
+  if (static_cast<long long>(J.LYRPJ) - J.IYRA >= 100) dimension_exceeded(J, io);
+
+  J.IPASS = 1;
+  J.KFIRST = 1;
+  J.NSTAPV = 0;
+  J.ISEED = 0;
+  J.NSTA1 = J.NSTA + 1;
+  J.NSTA2 = 2 * J.NSTA;
+  J.ISTAGE = 0;
+  J.MISS = 0;
+  J.IYRA -= 1;
+  J.IMNTH -= 1;
+  io.A.rewind();
+  io.B.rewind();
+  J.NRECA = J.IRECA = J.NRECB = J.IRECB = 0;
+  return Stage::PassStart;
+}
+
+// Steps 9 to 11.
+Stage start_pass(Job& J, Units& io) {
+  if (J.IANAL > 0) J.NSTA = J.NSTAPV;
+  build_month_table(J);
+  read_group_cards(J, io);
+  setup_slots(J);
+  read_consistency_cards(J, io);
+  if (J.IANAL <= 0) {
+    read_statistics_cards(J, io);
+    return Stage::T6;
+  }
+  read_flow_cards(J, io);
+  return Stage::T1;
+}
+
+}  // namespace
+
+Stage run_stage(Job& J, Units& io, Stage stage) {
+  switch (stage) {
+    case Stage::Search:
+      return start_job(J, io);
+    case Stage::PassStart:
+      return start_pass(J, io);
+    case Stage::T1:
+      recorded_volumes(J, io);
+      return Stage::T2;
+    case Stage::T2:
+      frequency_statistics(J, io);
+      J.ISTAGE = 0;
+      return J.MISS == 1 ? Stage::T3 : Stage::T4;
+    case Stage::T3:
+      if (J.ISTAGE > 0) {
+        // Entered from T7: only the consistency limits, on the completed record.
+        consistency_limits(J);
+        return Stage::T8;
+      }
+      record_extension(J, io);
+      return Stage::T4;
+    case Stage::T4:
+      normal_deviates(J);
+      compute_correlations(J);
+      return Stage::T5;
+    case Stage::T5:
+      correlation_report(J, io);
+      if (J.IANAL <= 0) return Stage::T12;
+      return J.ISTAGE > 0 ? Stage::T9 : Stage::T6;
+    case Stage::T6:
+      if (J.IGNRL == 1) return Stage::T11;
+      if (J.NSTA > 1) fill_undefined_correlations(J);
+      if (J.IANAL <= 0) return Stage::T12;
+      if (J.MISS == 1) reconstitute(J);
+      return Stage::T7;
+    case Stage::T7:
+      flows_listing(J, io);
+      J.ISTAGE = 1;
+      if (J.MISS == 0) return Stage::T10;
+      return J.NCSTY > 0 ? Stage::T3 : Stage::T8;
+    case Stage::T8:
+      adjusted_statistics_page(J, io);
+      J.ISTAGE = 1;
+      return Stage::T5;
+    case Stage::T9:
+      if (J.MISS == 1) {
+        statistics_punch_and_combinations(J, io);
+        J.ISTAGE = 1;
+        if (J.MXRCS > 0 && J.NYRS > 0) completed_record_volumes(J, io);
+      }
+      J.ISTAGE = 1;
+      return Stage::T10;
+    case Stage::T10:
+      if (J.IGNRL == 2) generalized_statistics(J, io);
+      return Stage::T11;
+    case Stage::T11:
+      if (J.IGNRL <= 0) return Stage::T12;
+      statistics_from_general(J);
+      consistency_adjustment(J, io);
+      return J.ISTAGE != 2 ? Stage::T5 : Stage::T12;
+    case Stage::T12:
+      if (J.NYRG <= 0 && J.NPROJ <= 0) return Stage::Search;
+      regression_setup(J, io);
+      return end_of_pass(J, io) ? Stage::PassStart : Stage::Search;
+    case Stage::RunEnd:
+      return Stage::RunEnd;
+  }
+  return Stage::RunEnd;
+}
+
+void run_jobs(Job& J, Units& io) {
+  Stage stage = Stage::Search;
+  while (stage != Stage::RunEnd) {
+    try {
+      stage = run_stage(J, io, stage);
+    } catch (const JobEnd&) {
+      stage = Stage::Search;
+    }
+  }
+}
+
+namespace {
+
+// Flushes every output unit; the first failure is returned as a diagnostic.
+void flush_all(OutUnit* units[], int n, std::string* first_error, int* status) {
+  for (int i = 0; i < n; ++i) {
+    if (units[i] == nullptr) continue;
+    try {
+      if (auto* s = dynamic_cast<StreamOut*>(units[i])) s->close(); else units[i]->flush();
+    } catch (const FatalError& e) {
+      if (first_error->empty()) { *first_error = e.text; *status = e.status; }
+    }
+  }
+}
+
+// Reads one console answer of up to 80 characters; trailing blanks are not part of it.
+std::string read_answer(std::FILE* in, const char* what) {
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any)
+    throw FatalError{std::string("console: end of input while reading the name of ") + what,
+                     kExitInput};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 80) line.resize(80);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock) {
+  auto job = std::make_unique<Job>();
+  Job& J = *job;
+  std::string stamp = make_stamp(clock);
+  std::memcpy(J.STAMP, stamp.data(), 23);
+
+  StreamOut console(0, "console", out, false);
+  std::unique_ptr<InUnit> deck;
+  std::unique_ptr<StreamOut> report_file, cards_file;
+  Units io;
+  int status = kExitNormal;
+  std::string diagnostic;
+  try {
+    write(console, kPromptData);
+    std::string data = read_answer(in, "the data file");
+    deck = std::make_unique<InUnit>(InUnit::open(1, data));
+    io.deck = deck.get();
+
+    write(console, kPromptReport);
+    std::string rpt = read_answer(in, "output unit 3");
+    if (rpt.empty()) {
+      io.report = &console;
+      write(console, kConsoleReport);
+    } else {
+      report_file.reset(StreamOut::create(3, rpt));
+      io.report = report_file.get();
+    }
+
+    write(console, kPromptCards);
+    std::string crd = read_answer(in, "output unit 13");
+    if (crd.empty()) {
+      io.cards = &console;
+      write(console, kConsoleCards);
+    } else {
+      cards_file.reset(StreamOut::create(13, crd));
+      io.cards = cards_file.get();
+    }
+
+    run_jobs(J, io);
+  } catch (const FatalError& e) {
+    diagnostic = e.text;
+    status = e.status;
+  }
+  OutUnit* units[] = {report_file.get(), cards_file.get(), &console};
+  std::string flush_error;
+  int flush_status = kExitNormal;
+  flush_all(units, 3, &flush_error, &flush_status);
+  if (!diagnostic.empty()) std::fprintf(err, "flowsynth: %s\n", diagnostic.c_str());
+  if (!flush_error.empty()) {
+    std::fprintf(err, "flowsynth: %s\n", flush_error.c_str());
+    if (status == kExitNormal) status = flush_status;
+  }
+  std::fflush(err);
+  return status;
+}
+
+int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& report,
+                  MemoryOut& cards, std::string* diagnostic) {
+  auto job = std::make_unique<Job>();
+  Job& J = *job;
+  std::memcpy(J.STAMP, stamp, 23);
+  InUnit deck(1, "deck", deck_text);
+  Units io;
+  io.deck = &deck;
+  io.report = &report;
+  io.cards = &cards;
+  try {
+    run_jobs(J, io);
+  } catch (const FatalError& e) {
+    if (diagnostic != nullptr) *diagnostic = e.text;
+    return e.status;
+  }
+  return kExitNormal;
+}
+
+}  // namespace flowsynth

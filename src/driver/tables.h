@@ -1,0 +1,90 @@
+// Fixed-size job tables with 1-based indexing, and the 4-byte real of the job storage.
+//
+// Every table checks its indices on every access; the check is plain code, not an assert, so no
+// build setting can switch it off. A failed check is a broken invariant of the program (never a
+// consequence of bad input, which the deck readers reject first): it stops the run loudly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace flowsynth {
+
+// Reports an index outside a table and aborts the run.
+[[noreturn]] void index_fault(int index, int low, int high);
+
+inline void check_index(int i, int hi) {
+  if (i < 1 || i > hi) [[unlikely]]
+    index_fault(i, 1, hi);
+}
+
+// A 4-byte real as the job storage holds it. Reading one gives a double, so every expression
+// built from stored reals is evaluated in double precision; storing into one rounds the double
+// result to 4 bytes. `S1 += x` therefore accumulates in a 4-byte real, one term at a time.
+class Real {
+ public:
+  constexpr Real() = default;
+  constexpr Real(double d) : v_(static_cast<float>(d)) {}  // NOLINT: rounding on store is the point
+  constexpr operator double() const { return v_; }         // NOLINT
+  constexpr float f() const { return v_; }
+  Real& operator+=(double d) { v_ = static_cast<float>(static_cast<double>(v_) + d); return *this; }
+  Real& operator-=(double d) { v_ = static_cast<float>(static_cast<double>(v_) - d); return *this; }
+
+ private:
+  float v_ = 0.0f;
+};
+
+// Rounds a double to a 4-byte real and widens it again: the value an intermediate has once stored.
+inline double r4(double d) { return static_cast<double>(static_cast<float>(d)); }
+
+// One-dimensional table T(1..N1).
+template <class T, int N1>
+class Table1 {
+ public:
+  T& operator()(int i) { check_index(i, N1); return d_[i - 1]; }
+  const T& operator()(int i) const { check_index(i, N1); return d_[i - 1]; }
+  void fill(const T& v) { d_.fill(v); }
+  static constexpr int size() { return N1; }
+
+ private:
+  std::array<T, N1> d_{};
+};
+
+// Two-dimensional table T(1..N1, 1..N2), first index varying fastest in storage, so that a
+// column such as Q(1..1201, s) is one contiguous series.
+template <class T, int N1, int N2>
+class Table2 {
+ public:
+  T& operator()(int i, int j) { check_index(i, N1); check_index(j, N2); return d_[(i - 1) + N1 * (j - 1)]; }
+  const T& operator()(int i, int j) const {
+    check_index(i, N1); check_index(j, N2);
+    return d_[(i - 1) + N1 * (j - 1)];
+  }
+  // Contiguous elements (1..N1, j).
+  T* column(int j) { check_index(j, N2); return &d_[N1 * (j - 1)]; }
+  const T* column(int j) const { check_index(j, N2); return &d_[N1 * (j - 1)]; }
+  void fill(const T& v) { d_.fill(v); }
+
+ private:
+  std::array<T, static_cast<std::size_t>(N1) * N2> d_{};
+};
+
+// Three-dimensional table T(1..N1, 1..N2, 1..N3).
+template <class T, int N1, int N2, int N3>
+class Table3 {
+ public:
+  T& operator()(int i, int j, int k) {
+    check_index(i, N1); check_index(j, N2); check_index(k, N3);
+    return d_[(i - 1) + N1 * ((j - 1) + N2 * (k - 1))];
+  }
+  const T& operator()(int i, int j, int k) const {
+    check_index(i, N1); check_index(j, N2); check_index(k, N3);
+    return d_[(i - 1) + N1 * ((j - 1) + N2 * (k - 1))];
+  }
+  void fill(const T& v) { d_.fill(v); }
+
+ private:
+  std::array<T, static_cast<std::size_t>(N1) * N2 * N3> d_{};
+};
+
+}  // namespace flowsynth

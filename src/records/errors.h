@@ -1,0 +1,25 @@
+// The two ways a stage can stop short of its end. Both travel as exceptions to the job loop,
+// which is the one place that catches them.
+#pragma once
+
+#include <string>
+
+namespace flowsynth {
+
+// Exit statuses of the program.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitInput = 2;     // the deck cannot be read: unreadable field, end of deck
+inline constexpr int kExitFile = 3;      // a file cannot be opened, read or written
+
+// The current job ends here. A data error has already written its one-line message to the
+// report; a repair loop that gives up ends the job without one. The run goes on with the next job.
+struct JobEnd {};
+
+// The run ends here: unreadable input, the end of the deck, a file that cannot be opened or
+// written. `text` names the unit and the file and says what happened.
+struct FatalError {
+  std::string text;
+  int status = kExitInput;
+};
+
+}  // namespace flowsynth

@@ -1,0 +1,197 @@
+#include "records/fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace flowsynth {
+namespace {
+
+void stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
+
+// Writes the decimal digits of u, right-justified, ending at `end`; returns the count.
+int digits_back(char* end, unsigned __int128 u, int at_least) {
+  int n = 0;
+  do {
+    *--end = static_cast<char>('0' + static_cast<int>(u % 10));
+    u /= 10;
+    ++n;
+  } while (u != 0);
+  while (n < at_least) { *--end = '0'; ++n; }
+  return n;
+}
+
+constexpr std::uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+                                    1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL};
+
+}  // namespace
+
+void put_int(char* out, int w, int m, std::int64_t v) {
+  if (v == kNoInteger) { stars(out, w); return; }
+  char tmp[40];
+  char* end = tmp + sizeof tmp;
+  bool neg = v < 0;
+  unsigned __int128 u = neg ? static_cast<unsigned __int128>(-(v + 1)) + 1
+                            : static_cast<unsigned __int128>(v);
+  int n = digits_back(end, u, m > 0 ? m : 1);
+  if (neg) { *(end - n - 1) = '-'; ++n; }
+  if (n > w) { stars(out, w); return; }
+  std::memset(out, ' ', static_cast<std::size_t>(w - n));
+  std::memcpy(out + (w - n), end - n, static_cast<std::size_t>(n));
+}
+
+void put_fixed(char* out, int w, int d, double v) {
+  if (!std::isfinite(v) || d < 0 || d > 9) { stars(out, w); return; }
+  bool neg = v < 0.0;
+  double ax = std::fabs(v);
+  if (ax >= 1e18) { stars(out, w); return; }
+  // ax = mant * 2^exp exactly; scaled = ax * 10^d rounded half away from zero.
+  unsigned __int128 scaled = 0;
+  if (ax != 0.0) {
+    int e = 0;
+    double fr = std::frexp(ax, &e);
+    std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(fr, 53));
+    int exp = e - 53;
+    unsigned __int128 n = static_cast<unsigned __int128>(mant) * kPow10[d];
+    if (exp >= 0) {
+      scaled = n << exp;
+    } else if (-exp < 100) {
+      int sh = -exp;
+      unsigned __int128 q = n >> sh;
+      unsigned __int128 rem = n - (q << sh);
+      unsigned __int128 half = static_cast<unsigned __int128>(1) << (sh - 1);
+      scaled = q + (rem >= half ? 1 : 0);
+    }
+  }
+  unsigned __int128 ip = scaled / kPow10[d];
+  unsigned __int128 fp = scaled % kPow10[d];
+  char tmp[64];
+  char* end = tmp + sizeof tmp;
+  int n = 0;
+  if (d > 0) n = digits_back(end, fp, d);
+  *(end - n - 1) = '.';
+  ++n;
+  int sign = neg ? 1 : 0;
+  if (ip != 0) {
+    n += digits_back(end - n, ip, 1);
+  } else if (sign + n + 1 <= w) {
+    *(end - n - 1) = '0';  // the zero before the point, when there is room for it
+    ++n;
+  }
+  if (neg) { *(end - n - 1) = '-'; ++n; }
+  if (n > w) { stars(out, w); return; }
+  std::memset(out, ' ', static_cast<std::size_t>(w - n));
+  std::memcpy(out + (w - n), end - n, static_cast<std::size_t>(n));
+}
+
+void put_text(char* out, int w, std::string_view item) {
+  int n = static_cast<int>(item.size());
+  if (w >= n) {
+    std::memset(out, ' ', static_cast<std::size_t>(w - n));
+    if (n > 0) std::memcpy(out + (w - n), item.data(), item.size());
+  } else {
+    if (w > 0) std::memcpy(out, item.data(), static_cast<std::size_t>(w));
+  }
+}
+
+bool read_int(std::string_view field, std::int32_t* v, const char** why) {
+  std::int64_t acc = 0;
+  bool neg = false, sign_seen = false, digit_seen = false;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !sign_seen && !digit_seen) {
+      sign_seen = true;
+      neg = c == '-';
+      continue;
+    }
+    if (c < '0' || c > '9') { *why = "is not a whole number"; return false; }
+    digit_seen = true;
+    acc = acc * 10 + (c - '0');
+    if (acc > 2147483648LL) { *why = "is too large for a whole number"; return false; }
+  }
+  if (sign_seen && !digit_seen) { *why = "is not a whole number"; return false; }
+  if (neg) acc = -acc;
+  if (acc > 2147483647LL) { *why = "is too large for a whole number"; return false; }
+  *v = static_cast<std::int32_t>(acc);
+  return true;
+}
+
+bool read_real(std::string_view field, int d, float* v, const char** why) {
+  // Normalise to "[-]digits[.digits]e<exp>" for a correctly rounded conversion.
+  char mant[96];
+  int nm = 0;
+  bool neg = false, sign_seen = false, point = false, any_digit = false;
+  int frac_digits = 0;
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  for (; i < n; ++i) {
+    char c = field[i];
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !sign_seen && !any_digit && !point) {
+      sign_seen = true; neg = c == '-'; continue;
+    }
+    if (c >= '0' && c <= '9') {
+      if (nm >= 90) { *why = "has too many digits"; return false; }
+      mant[nm++] = c; any_digit = true;
+      if (point) ++frac_digits;
+      continue;
+    }
+    if (c == '.') {
+      if (point) { *why = "has two decimal points"; return false; }
+      point = true; continue;
+    }
+    break;  // the exponent part, or a character that cannot belong to a number
+  }
+  long exp = 0;
+  if (i < n) {
+    char c = field[i];
+    bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+    if (!letter && c != '+' && c != '-') { *why = "is not a number"; return false; }
+    if (!any_digit) { *why = "is not a number"; return false; }
+    if (letter) ++i;
+    bool eneg = false, esign = false, edigit = false;
+    for (; i < n; ++i) {
+      char e = field[i];
+      if (e == ' ') continue;
+      if ((e == '+' || e == '-') && !esign && !edigit) { esign = true; eneg = e == '-'; continue; }
+      if (e < '0' || e > '9') { *why = "is not a number"; return false; }
+      edigit = true;
+      exp = exp * 10 + (e - '0');
+      if (exp > 100000) { *why = "is out of range"; return false; }
+    }
+    if (!edigit) { *why = "is not a number"; return false; }
+    if (eneg) exp = -exp;
+  }
+  if (!any_digit) {
+    if (sign_seen || point) { *why = "is not a number"; return false; }
+    *v = 0.0f;  // an all-blank field
+    return true;
+  }
+  long scale = exp - (point ? frac_digits : d);
+  char buf[128];
+  int k = 0;
+  if (neg) buf[k++] = '-';
+  std::memcpy(buf + k, mant, static_cast<std::size_t>(nm));
+  k += nm;
+  buf[k++] = 'e';
+  auto r = std::to_chars(buf + k, buf + sizeof buf, scale);
+  float out = 0.0f;
+  auto res = std::from_chars(buf, r.ptr, out);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow cannot be held in a 4-byte real.
+    if (scale < 0) { *v = neg ? -0.0f : 0.0f; return true; }
+    *why = "is out of range";
+    return false;
+  }
+  if (res.ec != std::errc()) { *why = "is not a number"; return false; }
+  *v = out;
+  return true;
+}
+
+std::int64_t round_flow(double v) {
+  double r = v + 0.5;
+  if (!std::isfinite(r) || r >= 9.0e18 || r <= -9.0e18) return kNoInteger;
+  return static_cast<std::int64_t>(r);  // truncation toward zero
+}
+
+}  // namespace flowsynth

@@ -1,0 +1,37 @@
+// Conversion of one field between its characters and its value, as the record layouts need it.
+//
+// Output fields are always exactly w characters; a value that does not fit is w asterisks.
+//   I5 of -42      -> "  -42"          I3 of 1000  -> "***"        I2.2 of 5 -> "05"
+//   F6.3 of 12.5   -> "12.500"         F6.3 of 123.5 -> "******"
+//   F8.3 of -0.25  -> "  -0.250"       F5.3 of 0.25 -> "0.250"     F5.3 of -0.25 -> "-.250"
+// Fw.d rounds the exact binary value of its argument; a 5 in the first dropped digit rounds away
+// from zero (F7.3 of 0.0625 is "  0.063"). A negative value that rounds to zero keeps its minus
+// sign (F6.3 of -0.0001 is "-0.000"); a zero, of either sign, prints without one. A value that is
+// not finite prints as asterisks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace flowsynth {
+
+// An integer result that has no 32- or 64-bit value (a flow that is not finite); it prints as a
+// field of asterisks.
+inline constexpr std::int64_t kNoInteger = INT64_MIN;
+
+void put_int(char* out, int w, int m, std::int64_t v);
+void put_fixed(char* out, int w, int d, double v);
+// Aw of a text item: w >= n gives w - n blanks then the text; w < n the leftmost w characters.
+void put_text(char* out, int w, std::string_view item);
+
+// Input conversions. Blanks anywhere in a numeric field are ignored; an all-blank field is zero.
+// They return false when the field cannot be read as a number; `why` then says what is wrong.
+bool read_int(std::string_view field, std::int32_t* v, const char** why);
+// Fw.d: a number without a decimal point has an implied one d digits from its right end; an
+// exponent (E, D, or a sign after the digits) is accepted. The result is the nearest 4-byte real.
+bool read_real(std::string_view field, int d, float* v, const char** why);
+
+// The integer output of a flow or volume: the value plus 0.5, truncated toward zero.
+std::int64_t round_flow(double v);
+
+}  // namespace flowsynth

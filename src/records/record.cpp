@@ -1,0 +1,202 @@
+#include "records/record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "records/errors.h"
+#include "records/fields.h"
+
+namespace flowsynth {
+namespace {
+
+[[noreturn]] void layout_fault(const Layout& l, const char* what) {
+  std::fprintf(stderr, "flowsynth: internal error: %s in layout %.*s\n", what,
+               static_cast<int>(l.text().size()), l.text().data());
+  std::abort();
+}
+
+bool kind_matches(Op have, Op want) { return have == want; }
+
+}  // namespace
+
+RecordWriter::RecordWriter(OutUnit& unit, const Layout& layout) : unit_(unit), layout_(layout) {
+  if (layout.max_columns() > static_cast<int>(sizeof buf_)) layout_fault(layout, "record too long");
+}
+
+void RecordWriter::end_record(bool line_end) {
+  unit_.record(buf_, static_cast<std::size_t>(len_), line_end);
+  col_ = 0;
+  len_ = 0;
+}
+
+void RecordWriter::put_literal(std::string_view s) {
+  if (col_ > len_) std::memset(buf_ + len_, ' ', static_cast<std::size_t>(col_ - len_));
+  if (!s.empty()) std::memcpy(buf_ + col_, s.data(), s.size());
+  col_ += static_cast<int>(s.size());
+  if (col_ > len_) len_ = col_;
+}
+
+// Carries out the positions, literals and record marks up to the next data descriptor or the
+// end of the layout.
+void RecordWriter::run_to_data() {
+  const auto& ops = layout_.ops();
+  while (k_ < ops.size()) {
+    const Desc& d = ops[k_];
+    switch (d.op) {
+      case Op::I: case Op::F: case Op::A: return;
+      case Op::X: col_ += d.w; break;
+      case Op::T: col_ = d.w - 1; break;
+      case Op::Slash: end_record(true); break;
+      case Op::Dollar: dollar_ = true; break;
+      case Op::Lit: put_literal(layout_.literal(d)); break;
+    }
+    if (col_ > static_cast<int>(sizeof buf_) - 1) layout_fault(layout_, "record too long");
+    ++k_;
+  }
+}
+
+const Desc& RecordWriter::next_data(Op want) {
+  const auto& ops = layout_.ops();
+  run_to_data();
+  if (k_ == ops.size()) {
+    // The layout is used up with values left: a new record, from the restart point.
+    end_record(true);
+    k_ = layout_.restart();
+    run_to_data();
+    if (k_ == ops.size()) layout_fault(layout_, "value without a data descriptor");
+  }
+  const Desc& d = ops[k_];
+  if (!kind_matches(d.op, want)) layout_fault(layout_, "value of the wrong kind");
+  ++k_;
+  if (col_ > len_) std::memset(buf_ + len_, ' ', static_cast<std::size_t>(col_ - len_));
+  return d;
+}
+
+void RecordWriter::i(std::int64_t v) {
+  const Desc& d = next_data(Op::I);
+  put_int(buf_ + col_, d.w, d.d, v);
+  col_ += d.w;
+  if (col_ > len_) len_ = col_;
+}
+
+void RecordWriter::f(double v) {
+  const Desc& d = next_data(Op::F);
+  put_fixed(buf_ + col_, d.w, d.d, v);
+  col_ += d.w;
+  if (col_ > len_) len_ = col_;
+}
+
+void RecordWriter::a(std::string_view text) {
+  const Desc& d = next_data(Op::A);
+  int w = d.w > 0 ? d.w : static_cast<int>(text.size());
+  if (col_ + w > static_cast<int>(sizeof buf_)) layout_fault(layout_, "record too long");
+  put_text(buf_ + col_, w, text);
+  col_ += w;
+  if (col_ > len_) len_ = col_;
+}
+
+void RecordWriter::end() {
+  run_to_data();
+  end_record(!dollar_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecordReader::RecordReader(InUnit& unit, const Layout& layout, const char* card)
+    : unit_(unit), layout_(layout), card_(card) {
+  next_record();
+}
+
+void RecordReader::next_record() {
+  if (!unit_.next(&line_)) {
+    std::string what = "end of file while reading ";
+    what += card_;
+    throw FatalError{"unit " + std::to_string(unit_.number()) + " (" + unit_.name() + "): " + what,
+                     kExitInput};
+  }
+  col_ = 0;
+  ++records_;
+}
+
+const Desc& RecordReader::next_data(Op want) {
+  const auto& ops = layout_.ops();
+  for (int laps = 0;; ++laps) {
+    while (k_ < ops.size()) {
+      const Desc& d = ops[k_];
+      if (d.is_data()) {
+        if (!kind_matches(d.op, want)) layout_fault(layout_, "variable of the wrong kind");
+        ++k_;
+        return d;
+      }
+      switch (d.op) {
+        case Op::X: col_ += d.w; break;
+        case Op::T: col_ = d.w - 1; break;
+        case Op::Slash: next_record(); break;
+        default: break;
+      }
+      ++k_;
+    }
+    if (laps > 0) layout_fault(layout_, "variable without a data descriptor");
+    next_record();
+    k_ = layout_.restart();
+  }
+}
+
+std::string_view RecordReader::field(int w) {
+  field_col_ = col_;
+  std::size_t start = static_cast<std::size_t>(col_);
+  col_ += w;
+  if (start >= line_.size()) return {};
+  return line_.substr(start, static_cast<std::size_t>(w));
+}
+
+void RecordReader::unreadable(const Desc& d, std::string_view text, const char* why, Field what) {
+  std::string msg = "unit " + std::to_string(unit_.number()) + " (" + unit_.name() + "), card " +
+                    std::to_string(unit_.line_number()) + ", columns " +
+                    std::to_string(field_col_ + 1) + "-" + std::to_string(field_col_ + d.w);
+  if (what.name != nullptr) {
+    msg += " (";
+    msg += what.name;
+    if (what.n > 0) msg += " " + std::to_string(what.n);
+    msg += ")";
+  }
+  msg += ": \"" + std::string(text) + "\" " + why;
+  throw FatalError{msg, kExitInput};
+}
+
+std::int32_t RecordReader::i(Field what) {
+  const Desc& d = next_data(Op::I);
+  std::string_view s = field(d.w);
+  std::int32_t v = 0;
+  const char* why = nullptr;
+  if (!read_int(s, &v, &why)) unreadable(d, s, why, what);
+  return v;
+}
+
+float RecordReader::f(Field what) {
+  const Desc& d = next_data(Op::F);
+  std::string_view s = field(d.w);
+  float v = 0.0f;
+  const char* why = nullptr;
+  if (!read_real(s, d.d, &v, &why)) unreadable(d, s, why, what);
+  return v;
+}
+
+void RecordReader::a(char* item, int n, Field) {
+  const Desc& d = next_data(Op::A);
+  int w = d.w > 0 ? d.w : n;
+  std::string_view s = field(w);
+  char tmp[512];
+  std::memset(tmp, ' ', static_cast<std::size_t>(w));
+  if (!s.empty()) std::memcpy(tmp, s.data(), s.size());
+  if (w < n) {
+    std::memcpy(item, tmp, static_cast<std::size_t>(w));
+    std::memset(item + w, ' ', static_cast<std::size_t>(n - w));
+  } else {
+    std::memcpy(item, tmp + (w - n), static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace flowsynth

@@ -1,0 +1,119 @@
+// Writing and reading records through a layout.
+//
+// A write walks its layout from left to right: each data descriptor takes the next value, `/`
+// ends a record, literals and positions are carried out on the way. When the values run out,
+// the walk goes on to the next data descriptor or the end of the layout and the record ends
+// there (unless `$` was met); when the layout runs out with values left, the record ends and the
+// walk takes the layout up again at its restart point. A read walks its layout the same way over
+// the lines of an input unit, one line per record, short lines read as if filled with blanks.
+//
+//   RecordWriter w(*io.report, kMeanRow);   // "(/,I6,'    MEAN',12F8.3)"
+//   w.i(ISTA(s)); for (m...) w.f(XMEAN(m, s)); w.end();
+// or in one call: write(*io.report, kMeanRow, ISTA(s), each(1, 12, [&](int m) { ... })).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "driver/tables.h"
+#include "records/layout.h"
+#include "records/units.h"
+
+namespace flowsynth {
+
+class RecordWriter {
+ public:
+  RecordWriter(OutUnit& unit, const Layout& layout);
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  void i(std::int64_t v);                   // to an I descriptor
+  void f(double v);                         // to an F descriptor (a stored real widened)
+  void a(std::string_view text);            // to an A descriptor
+  void end();                               // finishes the write
+
+ private:
+  const Desc& next_data(Op want);
+  void run_to_data();
+  void put_literal(std::string_view s);
+  void end_record(bool line_end);
+
+  OutUnit& unit_;
+  const Layout& layout_;
+  std::size_t k_ = 0;
+  int col_ = 0;    // current column, 0-based
+  int len_ = 0;    // characters in the record so far
+  bool dollar_ = false;
+  char buf_[512];
+};
+
+// A run of values produced by fn(lo) .. fn(hi), for one call of write().
+template <class Fn>
+struct Each {
+  int lo, hi;
+  Fn fn;
+};
+template <class Fn>
+Each<Fn> each(int lo, int hi, Fn fn) { return {lo, hi, fn}; }
+
+namespace detail {
+inline void put(RecordWriter& w, int v) { w.i(v); }
+inline void put(RecordWriter& w, long v) { w.i(v); }
+inline void put(RecordWriter& w, long long v) { w.i(v); }
+inline void put(RecordWriter& w, Real v) { w.f(v); }
+inline void put(RecordWriter& w, double v) { w.f(v); }
+inline void put(RecordWriter& w, float v) { w.f(v); }
+inline void put(RecordWriter& w, std::string_view v) { w.a(v); }
+inline void put(RecordWriter& w, const char* v) { w.a(v); }
+template <class Fn>
+void put(RecordWriter& w, const Each<Fn>& e) {
+  for (int k = e.lo; k <= e.hi; ++k) put(w, e.fn(k));
+}
+}  // namespace detail
+
+// Writes the values in order through the layout, then ends the write.
+template <class... Vs>
+void write(OutUnit& unit, const Layout& layout, const Vs&... values) {
+  RecordWriter w(unit, layout);
+  (detail::put(w, values), ...);
+  w.end();
+}
+
+// Names a field of a card for diagnostics, as "flow of month" with 3 giving "flow of month 3".
+struct Field {
+  const char* name = nullptr;
+  int n = 0;
+};
+
+class RecordReader {
+ public:
+  // Starts the read at the next line of the unit; `card` names the card being read in
+  // diagnostics ("flow card"). The end of the file ends the run with a FatalError.
+  RecordReader(InUnit& unit, const Layout& layout, const char* card);
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  std::int32_t i(Field what = {});
+  float f(Field what = {});
+  // Aw into a text item of n characters.
+  void a(char* item, int n, Field what = {});
+  void end() {}
+
+ private:
+  const Desc& next_data(Op want);
+  void next_record();
+  std::string_view field(int w);
+  [[noreturn]] void unreadable(const Desc& d, std::string_view text, const char* why, Field what);
+
+  InUnit& unit_;
+  const Layout& layout_;
+  const char* card_;
+  std::size_t k_ = 0;
+  std::string_view line_;
+  int col_ = 0;
+  int records_ = 0;
+  int field_col_ = 0;
+};
+
+}  // namespace flowsynth

@@ -1,0 +1,99 @@
+#include "records/units.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "records/errors.h"
+
+namespace flowsynth {
+
+namespace {
+std::string unit_label(int number, const std::string& name) {
+  return "unit " + std::to_string(number) + " (" + name + ")";
+}
+}  // namespace
+
+StreamOut::~StreamOut() {
+  if (owned_ && f_ != nullptr) std::fclose(f_);
+}
+
+StreamOut* StreamOut::create(int number, const std::string& path) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    int err = errno;
+    throw FatalError{unit_label(number, path) + ": cannot create the file: " + std::strerror(err),
+                     kExitFile};
+  }
+  return new StreamOut(number, path, f, true);
+}
+
+void StreamOut::fail(const char* what, int err) {
+  failed_ = true;
+  throw FatalError{unit_label(number(), name()) + ": " + what +
+                       (err != 0 ? std::string(": ") + std::strerror(err) : std::string()),
+                   kExitFile};
+}
+
+void StreamOut::emit(const char* p, std::size_t n) {
+  if (failed_) return;
+  errno = 0;
+  if (std::fwrite(p, 1, n, f_) != n) fail("cannot write the file", errno);
+}
+
+void StreamOut::sync() {
+  if (failed_) return;
+  errno = 0;
+  if (std::fflush(f_) != 0) fail("cannot write the file", errno);
+}
+
+void StreamOut::close() {
+  flush();
+  if (owned_ && f_ != nullptr) {
+    std::FILE* f = f_;
+    f_ = nullptr;
+    errno = 0;
+    if (std::fclose(f) != 0 && !failed_) fail("cannot write the file", errno);
+  }
+}
+
+InUnit::InUnit(int number, std::string name, std::string content)
+    : number_(number), name_(std::move(name)), content_(std::move(content)) {}
+
+InUnit InUnit::open(int number, const std::string& path) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    int err = errno;
+    throw FatalError{unit_label(number, path) + ": cannot open the file: " + std::strerror(err),
+                     kExitFile};
+  }
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    content.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  int err = errno;
+  bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad)
+    throw FatalError{unit_label(number, path) + ": cannot read the file: " + std::strerror(err),
+                     kExitFile};
+  return InUnit(number, path, std::move(content));
+}
+
+bool InUnit::next(std::string_view* line) {
+  if (pos_ >= content_.size()) return false;
+  std::size_t end = content_.find('\n', pos_);
+  std::size_t stop = end == std::string::npos ? content_.size() : end;
+  std::size_t len = stop - pos_;
+  if (len > 0 && content_[pos_ + len - 1] == '\r') --len;
+  *line = std::string_view(content_.data() + pos_, len);
+  pos_ = end == std::string::npos ? content_.size() : end + 1;
+  ++line_no_;
+  return true;
+}
+
+}  // namespace flowsynth

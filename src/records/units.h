@@ -1,0 +1,144 @@
+// The file units of a run: the input deck (unit 1), the report (unit 3), the card-image output
+// (unit 13), the console, and the two scratch files (units 12 and 14).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace flowsynth {
+
+// A sequential text output unit. Records are buffered in large blocks; a failure to write ends
+// the run with a FatalError naming the unit and the file.
+class OutUnit {
+ public:
+  OutUnit(int number, std::string name) : number_(number), name_(std::move(name)) {}
+  virtual ~OutUnit() = default;
+  OutUnit(const OutUnit&) = delete;
+  OutUnit& operator=(const OutUnit&) = delete;
+
+  // Appends one record; `end_line` false leaves it open (a console prompt).
+  void record(const char* text, std::size_t n, bool end_line) {
+    if (buf_.size() + n + 1 > kBlock) drain();
+    buf_.append(text, n);
+    if (end_line) buf_.push_back('\n');
+    if (!end_line) drain();  // a prompt must be seen before the answer is typed
+  }
+  // Writes out everything buffered; throws FatalError when the platform refuses it.
+  void flush() { drain(); sync(); }
+
+  int number() const { return number_; }
+  const std::string& name() const { return name_; }
+
+ protected:
+  virtual void emit(const char* p, std::size_t n) = 0;  // write buffered bytes
+  virtual void sync() {}
+  static constexpr std::size_t kBlock = 1 << 20;
+
+ private:
+  void drain() {
+    if (!buf_.empty()) {
+      std::string out;
+      out.swap(buf_);
+      buf_.reserve(kBlock);
+      emit(out.data(), out.size());
+    }
+  }
+  int number_;
+  std::string name_;
+  std::string buf_;
+};
+
+// An output unit that collects its records in memory (tests, the fuzzing harness).
+class MemoryOut : public OutUnit {
+ public:
+  MemoryOut(int number, std::string name) : OutUnit(number, std::move(name)) {}
+  const std::string& text() { flush(); return text_; }
+
+ protected:
+  void emit(const char* p, std::size_t n) override { text_.append(p, n); }
+
+ private:
+  std::string text_;
+};
+
+// An output unit on a standard C stream (a file the unit created, or standard output).
+class StreamOut : public OutUnit {
+ public:
+  // Takes ownership of `f` when `owned`.
+  StreamOut(int number, std::string name, std::FILE* f, bool owned)
+      : OutUnit(number, std::move(name)), f_(f), owned_(owned) {}
+  ~StreamOut() override;
+  // Creates or overwrites the named file; throws FatalError when it cannot.
+  static StreamOut* create(int number, const std::string& path);
+  // Flushes and closes the file; throws FatalError when the data cannot be written.
+  void close();
+
+ protected:
+  void emit(const char* p, std::size_t n) override;
+  void sync() override;
+
+ private:
+  [[noreturn]] void fail(const char* what, int err);
+  std::FILE* f_;
+  bool owned_;
+  bool failed_ = false;
+};
+
+// A sequential text input unit: the lines of a file, read once at opening.
+class InUnit {
+ public:
+  InUnit(int number, std::string name, std::string content);
+  // Reads and keeps the whole file; throws FatalError when it cannot be opened or read.
+  static InUnit open(int number, const std::string& path);
+
+  // The next line without its line end (LF, or CR LF), or false at the end of the file.
+  bool next(std::string_view* line);
+  int number() const { return number_; }
+  const std::string& name() const { return name_; }
+  int line_number() const { return line_no_; }  // of the line last read; 0 before the first
+
+ private:
+  int number_;
+  std::string name_;
+  std::string content_;
+  std::size_t pos_ = 0;
+  int line_no_ = 0;
+};
+
+// A scratch file of unformatted records, each a sequence of 4-byte integers and reals, kept in
+// memory for the run. It behaves as a sequential file: reading or skipping moves forward, writing
+// replaces everything from the current position on.
+class ScratchFile {
+ public:
+  using Record = std::vector<std::uint32_t>;
+  explicit ScratchFile(int number) : number_(number) {}
+  void rewind() { pos_ = 0; }
+  void write(Record r) {
+    recs_.resize(pos_);
+    recs_.push_back(std::move(r));
+    ++pos_;
+  }
+  // The next record, or nullptr at the end of the records written.
+  const Record* read() { return pos_ < recs_.size() ? &recs_[pos_++] : nullptr; }
+  bool skip() { return read() != nullptr; }
+  int number() const { return number_; }
+  std::size_t size() const { return recs_.size(); }
+
+ private:
+  int number_;
+  std::vector<Record> recs_;
+  std::size_t pos_ = 0;
+};
+
+struct Units {
+  InUnit* deck = nullptr;      // unit 1
+  OutUnit* report = nullptr;   // unit 3
+  OutUnit* cards = nullptr;    // unit 13
+  ScratchFile B{12};           // flow records
+  ScratchFile A{14};           // statistics and coefficients of each pass
+};
+
+}  // namespace flowsynth

@@ -1,0 +1,23 @@
+// Monthly frequency statistics of the logarithms of the recorded flows, deletion of stations
+// with too few data, and the conversion of logarithms into normal standard deviates.
+#pragma once
+
+#include "driver/job.h"
+#include "records/units.h"
+
+namespace flowsynth {
+
+// Stage T2: increments, logarithms, MEAN / STD DEV / SKEW, the FREQUENCY STATISTICS table,
+// deletions, MISS; ISTAGE = 0 at the end.
+void frequency_statistics(Job& J, Units& io);
+
+// The MEAN, STD DEV, SKEW and INCRMT rows of slot s (the table of the adjusted statistics).
+void statistics_rows(Job& J, Units& io, int s);
+
+// The title-less header "(/,'   STA    ITEM',I7,11I8)" with MONTH(1..12).
+void statistics_header(Job& J, Units& io);
+
+// Start of stage T4: every month of slots 1..NSTA to a normal standard deviate; QFLAG blank.
+void normal_deviates(Job& J);
+
+}  // namespace flowsynth

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: small decks built in the test, runs in memory with a fixed
+// stamp, golden files, and runs of the real executable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/job.h"
+#include "records/units.h"
+
+namespace flowsynth::test {
+
+inline constexpr const char kStamp[] = " 5-MAR-2001 09:07:03.04";
+
+// Joins card images into a deck, one line each.
+std::string deck(const std::vector<std::string>& cards);
+
+// The result of a whole run in memory.
+struct RunResult {
+  int status = 0;
+  std::string report, cards, diagnostic;
+};
+RunResult run_deck(const std::string& deck_text);
+
+// Reads a file of the test tree (relative to tests/); empty when it does not exist.
+std::string read_test_file(const std::string& rel);
+// Compares `actual` with tests/<rel>; with FLOWSYNTH_UPDATE_GOLDEN=1 in the environment the file
+// is rewritten instead. Returns an empty string when they agree, else a description.
+std::string compare_golden(const std::string& rel, const std::string& actual);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
+// Runs the real executable with the given console answers in a private temporary directory;
+// files named in `files` are created there first. Returns status, stdout (as report), stderr.
+struct ExeResult {
+  int status = 0;
+  std::string out, err, report, cards;
+};
+ExeResult run_executable(const std::string& answers,
+                         const std::vector<std::pair<std::string, std::string>>& files,
+                         const std::string& report_name = "report.txt",
+                         const std::string& cards_name = "cards.txt");
+
+// An in-memory unit pair for stage-level tests.
+struct Io {
+  MemoryOut report{3, "report"};
+  MemoryOut cards{13, "cards"};
+  InUnit deck{1, "deck", ""};
+  Units units;
+  explicit Io(const std::string& deck_text = "");
+};
+
+}  // namespace flowsynth::test
