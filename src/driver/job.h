@@ -112,6 +112,7 @@ struct Job {
   int IPER = 0, IYBEG = 0, NYPER = 0, ITLAST = 0, IYEAR = 0, IYRB = 0;
   Table1<Real, MXZEND> ZEND;
   int IZEND = 0;
+  Table1<std::int64_t, 13> IVAL;  // rounded flows of a generated year and their total
 
   // ---- Consistency adjustment ----
   Real FACT;
