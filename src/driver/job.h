@@ -35,6 +35,7 @@ struct SolverBlock {
 struct Job {
   // ---- Run-wide ----
   char STAMP[24] = {};  // processing stamp, 23 characters and a terminating zero
+  int JOBNO = 0;        // jobs begun so far in the run, for diagnostics
 
   // ---- Title and job-control cards ----
   Word ICOL1{};

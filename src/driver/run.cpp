@@ -44,14 +44,15 @@ bool is_title_card(const Word& w) { return w[0] == 'A' && w[1] == ' ' && w[2] ==
 // Steps 4 to 8: the title-card search, the title and job-control cards and the job set-up.
 Stage start_job(Job& J, Units& io) {
   for (;;) {
-    RecordReader r(*io.deck, kTitleCard, "a title card");
+    RecordReader r(*io.deck, kTitleCard, "a title card: the deck has no ending job");
     r.a(J.ICOL1.data(), 4);
     for (int w = 1; w <= 20; ++w) r.a(J.TITLE(1, w).data(), 4);
     if (is_title_card(J.ICOL1)) break;
   }
+  io.deck->set_job(++J.JOBNO, io.deck->line_number());
   page_heading(*io.report, J.STAMP);
   {
-    RecordReader r(*io.deck, kTitleRest, "the title cards");
+    RecordReader r(*io.deck, kTitleRest, "the second title card", "the third title card");
     for (int row = 2; row <= 3; ++row)
       for (int w = 1; w <= 20; ++w) r.a(J.TITLE(row, w).data(), 4);
   }
@@ -62,7 +63,8 @@ Stage start_job(Job& J, Units& io) {
     w.end();
   }
   {
-    RecordReader r(*io.deck, kJobControl, "the job-control cards");
+    RecordReader r(*io.deck, kJobControl, "the first job-control card",
+                   "the second job-control card");
     int* v[18] = {&J.IYRA,  &J.IMNTH, &J.IANAL, &J.MXRCS, &J.NYRG,  &J.NYMXG,
                   &J.NPASS, &J.IPCHQ, &J.IPCHS, &J.NSTA,  &J.NCOMB, &J.NTNDM,
                   &J.NCSTY, &J.IGNRL, &J.NPROJ, &J.IYRPJ, &J.MTHPJ, &J.LYRPJ};

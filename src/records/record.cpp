@@ -19,6 +19,14 @@ namespace {
 
 bool kind_matches(Op have, Op want) { return have == want; }
 
+// A card as it can be shown on a terminal: control characters as '?'.
+std::string printable(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
 }  // namespace
 
 RecordWriter::RecordWriter(OutUnit& unit, const Layout& layout) : unit_(unit), layout_(layout) {
@@ -104,15 +112,17 @@ void RecordWriter::end() {
 
 // ---------------------------------------------------------------------------------------------
 
-RecordReader::RecordReader(InUnit& unit, const Layout& layout, const char* card)
-    : unit_(unit), layout_(layout), card_(card) {
+RecordReader::RecordReader(InUnit& unit, const Layout& layout, const char* card,
+                           const char* later_card)
+    : unit_(unit), layout_(layout), card_(card), later_card_(later_card) {
   next_record();
 }
 
 void RecordReader::next_record() {
   if (!unit_.next(&line_)) {
     std::string what = "end of file while reading ";
-    what += card_;
+    what += records_ > 0 && later_card_ != nullptr ? later_card_ : card_;
+    what += unit_.job_context();
     throw FatalError{"unit " + std::to_string(unit_.number()) + " (" + unit_.name() + "): " + what,
                      kExitInput};
   }
@@ -162,7 +172,10 @@ void RecordReader::unreadable(const Desc& d, std::string_view text, const char* 
     if (what.n > 0) msg += " " + std::to_string(what.n);
     msg += ")";
   }
-  msg += ": \"" + std::string(text) + "\" " + why;
+  msg += ": \"" + printable(text) + "\" " + why;
+  // The card itself and a caret under the field.
+  msg += "\n" + printable(line_) + "\n" + std::string(static_cast<std::size_t>(field_col_), ' ') +
+         std::string(static_cast<std::size_t>(d.w), '^');
   throw FatalError{msg, kExitInput};
 }
 

@@ -89,8 +89,11 @@ struct Field {
 class RecordReader {
  public:
   // Starts the read at the next line of the unit; `card` names the card being read in
-  // diagnostics ("flow card"). The end of the file ends the run with a FatalError.
-  RecordReader(InUnit& unit, const Layout& layout, const char* card);
+  // diagnostics ("a flow card"), `later_card` the cards after the first when the read spans
+  // several ("the second job-control card"). The end of the file ends the run with a
+  // FatalError that names the card and the job.
+  RecordReader(InUnit& unit, const Layout& layout, const char* card,
+               const char* later_card = nullptr);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 
@@ -109,6 +112,7 @@ class RecordReader {
   InUnit& unit_;
   const Layout& layout_;
   const char* card_;
+  const char* later_card_;
   std::size_t k_ = 0;
   std::string_view line_;
   int col_ = 0;

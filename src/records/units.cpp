@@ -93,7 +93,13 @@ bool InUnit::next(std::string_view* line) {
   *line = std::string_view(content_.data() + pos_, len);
   pos_ = end == std::string::npos ? content_.size() : end + 1;
   ++line_no_;
+  last_ = *line;
   return true;
+}
+
+std::string InUnit::job_context() const {
+  if (job_ <= 0) return {};
+  return " of job " + std::to_string(job_) + ", which starts at card " + std::to_string(job_card_);
 }
 
 }  // namespace flowsynth

@@ -99,6 +99,12 @@ class InUnit {
   int number() const { return number_; }
   const std::string& name() const { return name_; }
   int line_number() const { return line_no_; }  // of the line last read; 0 before the first
+  std::string_view last_line() const { return last_; }
+
+  // The job whose cards are being read, for diagnostics: job number and its title card.
+  void set_job(int job, int first_card) { job_ = job; job_card_ = first_card; }
+  // " of job 2, which starts at card 31", or empty before the first job.
+  std::string job_context() const;
 
  private:
   int number_;
@@ -106,6 +112,8 @@ class InUnit {
   std::string content_;
   std::size_t pos_ = 0;
   int line_no_ = 0;
+  std::string_view last_;
+  int job_ = 0, job_card_ = 0;
 };
 
 // A scratch file of unformatted records, each a sequence of 4-byte integers and reals, kept in

@@ -70,9 +70,19 @@ TEST(JobLoop, ProjectionYearTooFarIsDimensionExceeded) {
   EXPECT_EQ(L[9], " DIMENSION EXCEEDED     NYRS   0     NSTA  0     NCOMB  0     IPASS  0");
   EXPECT_EQ(L[10], "\f");  // the next job's page
 
-  // A difference of 99 passes the test.
-  auto ok = run_deck(deck(job_cards("NEAR", 1950, 10, 0, 1, 2049)));
-  EXPECT_EQ(ok.report.find("DIMENSION EXCEEDED"), std::string::npos);
+  // A difference of 99 passes the test: a job of one station with three years of flows runs on.
+  auto near = job_cards("NEAR", 1950, 10, 1, 0, 2049);
+  for (int y = 1950; y <= 1952; ++y) {
+    char card[96];
+    std::snprintf(card, sizeof card, " 101%4d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", y, 10 + y % 3,
+                  20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 + y % 5);
+    near.push_back(card);
+  }
+  near.push_back("");
+  for (auto& c : job_cards("END", 1950, 1, 0, 0)) near.push_back(c);
+  auto ok = run_deck(deck(near));
+  EXPECT_EQ(ok.status, 0) << ok.diagnostic;
+  EXPECT_EQ(ok.report.find("DIMENSION EXCEEDED"), std::string::npos) << ok.report;
 }
 
 TEST(JobLoop, TwoJobsShareTheStamp) {
@@ -88,13 +98,14 @@ TEST(JobLoop, TwoJobsShareTheStamp) {
 TEST(JobLoop, DeckWithoutEndingJobIsFatal) {
   auto r = run_deck(deck({"NOTHING HERE"}));
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.diagnostic, "unit 1 (deck): end of file while reading a title card");
+  EXPECT_EQ(r.diagnostic, "unit 1 (deck): end of file while reading a title card: the deck has no ending job");
 
   auto cut = job_cards("CUT", 1950, 1, 1, 0);
   cut.resize(4);
   r = run_deck(deck(cut));
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.diagnostic, "unit 1 (deck): end of file while reading the job-control cards");
+  EXPECT_EQ(r.diagnostic, "unit 1 (deck): end of file while reading the second job-control card of job 1, which "
+            "starts at card 1");
   EXPECT_EQ(r.report.substr(0, kBanner.size()), kBanner);  // what was written stays
 }
 

@@ -144,7 +144,10 @@ TEST(Reader, UnreadableFieldAndEndOfFileAreFatal) {
     r.f(Field{"flow of month", 1});
     FAIL() << "no error";
   } catch (const FatalError& e) {
-    EXPECT_EQ(e.text, "unit 1 (deck), card 1, columns 9-14 (flow of month 1): \"12,5\" is not a number");
+    EXPECT_EQ(e.text,
+              "unit 1 (deck), card 1, columns 9-14 (flow of month 1): \"12,5\" is not a number\n"
+              " 101195012,5\n"
+              "        ^^^^^^");
     EXPECT_EQ(e.status, kExitInput);
   }
   try {
