@@ -19,11 +19,12 @@ std::string deck(const std::vector<std::string>& cards) {
 }
 
 RunResult run_deck(const std::string& deck_text) {
-  MemoryOut report(3, "report"), cards(13, "cards");
+  MemoryOut report(3, "report"), cards(13, "cards"), notes(0, "standard error");
   RunResult r;
-  r.status = run_in_memory(deck_text, kStamp, report, cards, &r.diagnostic);
+  r.status = run_in_memory(deck_text, kStamp, report, cards, &r.diagnostic, &notes);
   r.report = report.text();
   r.cards = cards.text();
+  r.notes = notes.text();
   return r;
 }
 

@@ -19,6 +19,7 @@ std::string deck(const std::vector<std::string>& cards);
 struct RunResult {
   int status = 0;
   std::string report, cards, diagnostic;
+  std::string notes;  // what would go to standard error for abandoned jobs
 };
 RunResult run_deck(const std::string& deck_text);
 

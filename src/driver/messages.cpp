@@ -1,5 +1,7 @@
 #include "driver/messages.h"
 
+#include <string>
+
 #include "records/errors.h"
 #include "records/record.h"
 
@@ -10,26 +12,57 @@ const Layout kDimension(
 const Layout kOutOfOrder("(/,' DATA OUT OF ORDER')");
 const Layout kYear("(/,' UNACCEPTABLE YEAR',I5)");
 const Layout kInconsistent("(' CORRELATION MATRIX INCONSISTENT')");
+
+// "flowsynth: unit 1 (deck.dat), card 58: <why>; job 2 abandoned" on standard error.
+void note(Job& J, Units& io, std::string_view why, const char* ending) {
+  if (io.diag == nullptr) return;
+  std::string line = "flowsynth: ";
+  if (io.deck != nullptr)
+    line += "unit " + std::to_string(io.deck->number()) + " (" + io.deck->name() + "), card " +
+            std::to_string(io.deck->line_number()) + ": ";
+  line += why;
+  line += "; job " + std::to_string(J.JOBNO) + " " + ending;
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
+}
+
+std::string fallback(std::string_view why, const std::string& general) {
+  return why.empty() ? general : std::string(why);
+}
 }  // namespace
 
-void dimension_exceeded(Job& J, Units& io) {
+void dimension_exceeded(Job& J, Units& io, std::string_view why) {
   write(*io.report, kDimension, J.NYRS, J.NSTA, J.NCOMB, J.IPASS);
+  note(J, io,
+       fallback(why, "DIMENSION EXCEEDED: the job needs more than the tables hold (NYRS " +
+                         std::to_string(J.NYRS) + ", NSTA " + std::to_string(J.NSTA) +
+                         ", NCOMB " + std::to_string(J.NCOMB) + ", IPASS " +
+                         std::to_string(J.IPASS) + ")"),
+       "abandoned");
   throw JobEnd{};
 }
 
-void data_out_of_order(Job&, Units& io) {
+void data_out_of_order(Job& J, Units& io, std::string_view why) {
   write(*io.report, kOutOfOrder);
+  note(J, io, fallback(why, "DATA OUT OF ORDER: the card is not for the station expected"),
+       "abandoned");
   throw JobEnd{};
 }
 
-void unacceptable_year(Job&, Units& io, int year) {
+void unacceptable_year(Job& J, Units& io, int year, std::string_view why) {
   write(*io.report, kYear, year);
+  note(J, io,
+       fallback(why, "year " + std::to_string(year) + " lies outside the analysis period"),
+       "abandoned");
   throw JobEnd{};
 }
 
-void correlation_matrix_inconsistent(Job&, Units& io) {
+void correlation_matrix_inconsistent(Job& J, Units& io) {
   write(*io.report, kInconsistent);
+  note(J, io, "the correlation matrices could not be made consistent", "ended");
   throw JobEnd{};
 }
+
+void note_job_end(Job& J, Units& io, std::string_view why) { note(J, io, why, "ended"); }
 
 }  // namespace flowsynth

@@ -76,7 +76,11 @@ Stage start_job(Job& J, Units& io) {
   write(*io.report, kJobControlValues, J.IYRA, J.IMNTH, J.IANAL, J.MXRCS, J.NYRG, J.NYMXG, J.NPASS,
         J.IPCHQ, J.IPCHS, J.NSTA, J.NCOMB, J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ,
         J.LYRPJ);
-  if (static_cast<long long>(J.LYRPJ) - J.IYRA >= 100) dimension_exceeded(J, io);
+  if (static_cast<long long>(J.LYRPJ) - J.IYRA >= 100)
+    dimension_exceeded(J, io,
+                       "the last projection year " + std::to_string(J.LYRPJ) +
+                           " is 100 or more years after the first year " + std::to_string(J.IYRA) +
+                           " (at most " + std::to_string(J.IYRA + 99) + ")");
 
   J.IPASS = 1;
   J.KFIRST = 1;
@@ -234,9 +238,11 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
   std::memcpy(J.STAMP, stamp.data(), 23);
 
   StreamOut console(0, "console", out, false);
+  StreamOut diag(0, "standard error", err, false);
   std::unique_ptr<InUnit> deck;
   std::unique_ptr<StreamOut> report_file, cards_file;
   Units io;
+  io.diag = &diag;
   int status = kExitNormal;
   std::string diagnostic;
   try {
@@ -284,7 +290,7 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
 }
 
 int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& report,
-                  MemoryOut& cards, std::string* diagnostic) {
+                  MemoryOut& cards, std::string* diagnostic, MemoryOut* notes) {
   auto job = std::make_unique<Job>();
   Job& J = *job;
   std::memcpy(J.STAMP, stamp, 23);
@@ -293,6 +299,7 @@ int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& re
   io.deck = &deck;
   io.report = &report;
   io.cards = &cards;
+  io.diag = notes;
   try {
     run_jobs(J, io);
   } catch (const FatalError& e) {

@@ -25,8 +25,9 @@ void run_jobs(Job& J, Units& io);
 int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock);
 
 // A run on a deck held in memory, with report and card output in memory (tests, fuzzing).
-// Returns the exit status; a fatal diagnostic goes to `diagnostic`.
+// Returns the exit status; a fatal diagnostic goes to `diagnostic`, the notes of abandoned jobs
+// to `notes` when given.
 int run_in_memory(const std::string& deck, const char* stamp, MemoryOut& report, MemoryOut& cards,
-                  std::string* diagnostic);
+                  std::string* diagnostic, MemoryOut* notes = nullptr);
 
 }  // namespace flowsynth

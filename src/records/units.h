@@ -145,6 +145,7 @@ struct Units {
   InUnit* deck = nullptr;      // unit 1
   OutUnit* report = nullptr;   // unit 3
   OutUnit* cards = nullptr;    // unit 13
+  OutUnit* diag = nullptr;     // standard error: one line per abandoned job; may be absent
   ScratchFile B{12};           // flow records
   ScratchFile A{14};           // statistics and coefficients of each pass
 };

@@ -69,6 +69,9 @@ TEST(JobLoop, ProjectionYearTooFarIsDimensionExceeded) {
   EXPECT_EQ(L[8], "");
   EXPECT_EQ(L[9], " DIMENSION EXCEEDED     NYRS   0     NSTA  0     NCOMB  0     IPASS  0");
   EXPECT_EQ(L[10], "\f");  // the next job's page
+  EXPECT_EQ(r.notes,
+            "flowsynth: unit 1 (deck), card 5: the last projection year 2050 is 100 or more years "
+            "after the first year 1950 (at most 2049); job 1 abandoned\n");
 
   // A difference of 99 passes the test: a job of one station with three years of flows runs on.
   auto near = job_cards("NEAR", 1950, 10, 1, 0, 2049);
