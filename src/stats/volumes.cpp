@@ -1,8 +1,186 @@
-// Not built yet: hands on as the stage table says.
+// Maximum and minimum monthly flows and 1-, 6- and 54-month volumes.
+//
+// One scan of a slot serves the recorded flows of a pass and the periods of a complete series
+// (the completed record, generated flows). The two uses differ only in how they read a month,
+// which `scan_month` settles in one place:
+//   - recorded flows may have missing months (-1.0): a missing month ends the current run, and
+//     a 6- or 54-month volume counts only once its run holds that many months; the combination
+//     series are formed month by month as the scan goes;
+//   - a period has no missing months; its volumes start afresh at the first month of the period,
+//     the 6- and 54-month maxima are assigned (not compared) until the first full window, which
+//     therefore enters the maximum but not the minimum.
 #include "stats/volumes.h"
 
+#include "records/fields.h"
+#include "records/heading.h"
+#include "records/record.h"
+
 namespace flowsynth {
-void recorded_volumes(Job&, Units&) {}
-void completed_record_volumes(Job&, Units&) {}
-void period_volumes(Job&, Units&) {}
+namespace {
+
+const Layout kMaxRecordedTitle("(/,' MAXIMUM VOLUMES OF RECORDED FLOWS')");
+const Layout kMaxCompletedTitle(
+    "(/,' MAXIMUM VOLUMES FOR PERIOD',I3,' OF',I4,' YEARS OF RECORDED AND RECONSTITUTED FLOWS')");
+const Layout kMaxSyntheticTitle(
+    "(/,' MAXIMUM VOLUMES FOR PERIOD',I3,' OF',I4,' YEARS OF SYNTHETIC FLOWS')");
+const Layout kMinTitle("(/,' MINIMUM VOLUMES')");
+const Layout kVolumeHeader("(1X,' STA',12I7,'    1-MO    6-MO    54-MO   AV MO')");
+const Layout kVolumeRow("(1X,I4,12I7,2I8,I9,I8)");
+
+constexpr double kMissingFlow = -1.0;
+
+// Rows of VOL(., s): 1..12 largest flow of each month column, 13/14/15 largest 1-, 6- and
+// 54-month volume; the smallest values 15 rows further on.
+constexpr int kLargest1 = 13, kLargest6 = 14, kLargest54 = 15;
+constexpr int kSmallest1 = 28, kSmallest6 = 29, kSmallest54 = 30;
+
+// Which series a scan reads, and from where.
+struct Scan {
+  bool period = false;  // a period of a complete series rather than the recorded flows
+  int t0 = 1;           // month index before the first month scanned
+  int years = 0;        // years scanned
+};
+
+// The running state of one slot's scan.
+struct Running {
+  int run = 0;    // recorded flows: months in the current run of recorded months
+  Real sum6;      // running 6-month volume
+  Real sum54;     // running 54-month volume
+  int count = 0;  // months entered in the average
+};
+
+// Month t of combination j (slot s): the ratio-weighted sum of its stations' flows, missing as
+// soon as one of them is missing.
+void form_combination_month(Job& J, int t, int s, int j) {
+  J.Q(t, s) = 0.0;
+  for (int k = 1; k <= J.NSTCMB(j); ++k) {
+    const int station = J.KCOMB(j, k);
+    if (J.Q(t, station) == kMissingFlow || J.Q(t, s) == kMissingFlow)
+      J.Q(t, s) = kMissingFlow;
+    else
+      J.Q(t, s) = J.Q(t, station) * J.RATIO(j, k) + J.Q(t, s);
+  }
+}
+
+// The running volume of w months (6 or 54) once month t has been added to `sum`. `len` is the
+// run length of the recorded flows or the number of months of the period so far.
+void window(Job& J, const Scan& scan, int s, int t, int len, int w, Real& sum, int largest,
+            int smallest) {
+  if (scan.period) {
+    if (len <= w) {
+      J.VOL(largest, s) = sum;
+      return;
+    }
+    sum -= J.Q(t - w, s);
+  } else {
+    if (len < w) return;
+    if (len > w) sum -= J.Q(t - w, s);
+  }
+  if (sum > J.VOL(largest, s)) J.VOL(largest, s) = sum;
+  if (sum < J.VOL(smallest, s)) J.VOL(smallest, s) = sum;
+}
+
+// Month t (month column m) of slot s; `k` is its place in the period (1 for the first month).
+void scan_month(Job& J, const Scan& scan, int s, int t, int m, int k, Running& r) {
+  int len = k;
+  if (!scan.period) {
+    r.run = r.run + 1;
+    if (s > J.NSTA) form_combination_month(J, t, s, s - J.NSTA);
+    if (J.Q(t, s) == kMissingFlow) {
+      r.run = 0;
+      r.sum6 = 0.0;
+      r.sum54 = 0.0;
+      return;
+    }
+    len = r.run;
+  }
+  const double x = J.Q(t, s);
+  if (x > J.VOL(m, s)) J.VOL(m, s) = x;
+  if (x < J.VOL(m + 15, s)) J.VOL(m + 15, s) = x;
+  if (x > J.VOL(kLargest1, s)) J.VOL(kLargest1, s) = x;
+  if (x < J.VOL(kSmallest1, s)) J.VOL(kSmallest1, s) = x;
+  r.sum6 += x;
+  r.sum54 += x;
+  window(J, scan, s, t, len, 6, r.sum6, kLargest6, kSmallest6);
+  window(J, scan, s, t, len, 54, r.sum54, kLargest54, kSmallest54);
+  J.AVMO(s) += x;
+  r.count = r.count + 1;
+}
+
+// The scan of slot s: VOL(1..30, s) and AVMO(s).
+void scan_slot(Job& J, const Scan& scan, int s) {
+  for (int i = 1; i <= 15; ++i) J.VOL(i, s) = -1.0E9;
+  for (int i = 16; i <= 30; ++i) J.VOL(i, s) = 1.0E9;
+  J.AVMO(s) = 0.0;
+  Running r;
+  int t = scan.t0;
+  for (int iy = 1; iy <= scan.years; ++iy) {
+    for (int m = 1; m <= 12; ++m) {
+      t = t + 1;
+      scan_month(J, scan, s, t, m, t - scan.t0, r);
+    }
+  }
+  if (r.count > 0)
+    J.AVMO(s) = J.AVMO(s) / static_cast<double>(r.count);
+  else
+    J.AVMO(s) = 0.0;
+}
+
+void scan_slots(Job& J, const Scan& scan) {
+  for (int s = J.KFIRST; s <= J.NSTA + J.NCOMB; ++s) scan_slot(J, scan, s);
+}
+
+void volume_header(Job& J, Units& io) {
+  write(*io.report, kVolumeHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
+}
+
+// The rows of the maximum table (after its title), then the minimum table, whose rows end after
+// the 54-month volume.
+void volume_tables(Job& J, Units& io) {
+  const int last = J.NSTA + J.NCOMB;
+  volume_header(J, io);
+  for (int s = J.KFIRST; s <= last; ++s)
+    write(*io.report, kVolumeRow, J.ISTA(s),
+          each(1, 15, [&](int i) { return round_flow(J.VOL(i, s)); }), round_flow(J.AVMO(s)));
+  write(*io.report, kMinTitle);
+  volume_header(J, io);
+  for (int s = J.KFIRST; s <= last; ++s)
+    write(*io.report, kVolumeRow, J.ISTA(s),
+          each(16, 30, [&](int i) { return round_flow(J.VOL(i, s)); }));
+}
+
+}  // namespace
+
+void recorded_volumes(Job& J, Units& io) {
+  scan_slots(J, Scan{false, 1, J.NYRS});
+  write(*io.report, kMaxRecordedTitle);
+  volume_tables(J, io);
+}
+
+void period_volumes(Job& J, Units& io) {
+  // A period of the completed record starts at the month index of its first year; a generation
+  // period always occupies year indices 1..NYPER of the flow array.
+  const int t0 = J.ISTAGE > 0 ? 12 * (J.IPER - 1) * J.MXRCS + 1 : 1;
+  scan_slots(J, Scan{true, t0, J.NYPER});
+  heading_without_values(*io.report);
+  write(*io.report, J.ISTAGE > 0 ? kMaxCompletedTitle : kMaxSyntheticTitle, J.IPER, J.NYPER);
+  volume_tables(J, io);
+}
+
+void completed_record_volumes(Job& J, Units& io) {
+  if (J.MXRCS <= 0) return;
+  J.IPER = 0;
+  int left = J.NYRS;
+  while (left > 0) {
+    J.IPER = J.IPER + 1;
+    J.NYPER = J.MXRCS;
+    left = left - J.MXRCS;
+    if (left < 0) {
+      J.NYPER = left + J.MXRCS;
+      left = 0;
+    }
+    period_volumes(J, io);
+  }
+}
+
 }  // namespace flowsynth
