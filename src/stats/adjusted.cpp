@@ -1,8 +1,122 @@
-// Not built yet: hands on as the stage table says.
+// Statistics of the completed record, the ADJUSTED FREQUENCY STATISTICS, the statistics punch in
+// the layouts of the statistics cards (so that a later run can read it back), and the
+// combination series rebuilt from the completed flows.
 #include "stats/adjusted.h"
 
+#include <cmath>
+
+#include "records/heading.h"
+#include "records/record.h"
+#include "stats/freq_stats.h"
+
 namespace flowsynth {
-void completed_record_statistics(Job&, int) {}
-void adjusted_statistics_page(Job&, Units&) {}
-void statistics_punch_and_combinations(Job&, Units&) {}
+namespace {
+
+const Layout kAdjustedTitle("(/,' ADJUSTED FREQUENCY STATISTICS')");
+// Correlation card: station, companion station, the twelve monthly coefficients.
+const Layout kCorrelationCard("(1X,I3,I4,12F6.3)");
+// Mean, standard-deviation and skew cards.
+const Layout kStatisticsCard("(1X,I7,12F6.3)");
+const Layout kIncrementCard("(1X,I7,12F6.1)");
+
+// A run of twelve monthly values of a table row, for one card.
+template <class Row>
+auto months(Row row) {
+  return each(1, 12, row);
+}
+
+// The correlation cards of every station, in the order the statistics-card reader takes them:
+// for each slot its same-month cards with each earlier slot, then its preceding-month cards
+// with every slot, itself included.
+void punch_correlations(Job& J, OutUnit& cards) {
+  const int nsta = J.NSTA;
+  for (int s = 1; s <= nsta; ++s) {
+    for (int k = 1; k <= s - 1; ++k)
+      write(cards, kCorrelationCard, J.ISTA(s), J.ISTA(k),
+            months([&](int m) { return J.CORR(m, s, k); }));
+    for (int j = nsta + 1; j <= 2 * nsta; ++j)
+      write(cards, kCorrelationCard, J.ISTA(s), J.ISTA(j - nsta),
+            months([&](int m) { return J.CORR(m, s, j); }));
+  }
+}
+
+// Four cards per station of the pass: mean, standard deviation, skew, increment.
+void punch_statistics(Job& J, OutUnit& cards) {
+  for (int s = J.KFIRST; s <= J.NSTA; ++s) {
+    write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.XMEAN(m, s); }));
+    write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.STDDEV(m, s); }));
+    write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.SKEW(m, s); }));
+    write(cards, kIncrementCard, J.ISTA(s), months([&](int m) { return J.INCRMT(m, s); }));
+  }
+}
+
+// Each combination slot NSTA + j as the weighted sum of its stations' completed flows, the
+// stations added in combination order. No month of a completed record is missing.
+void rebuild_combinations(Job& J) {
+  const int last = 12 * J.NYRS + 1;
+  for (int t = 2; t <= last; ++t) {
+    for (int j = 1; j <= J.NCOMB; ++j) {
+      Real& c = J.Q(t, J.NSTA + j);
+      c = 0.0;
+      for (int k = 1; k <= J.NSTCMB(j); ++k) c = J.Q(t, J.KCOMB(j, k)) * J.RATIO(j, k) + c;
+    }
+  }
+}
+
+}  // namespace
+
+void completed_record_statistics(Job& J, int s) {
+  // While the months are summed, XMEAN, STDDEV and SKEW of the station hold the sums S1, S2 and
+  // S3 of x, x*x and x*x*x. Every year counts: the record has no missing month.
+  for (int m = 1; m <= 12; ++m) {
+    J.XMEAN(m, s) = 0.0;
+    J.STDDEV(m, s) = 0.0;
+    J.SKEW(m, s) = 0.0;
+  }
+  const int last = 12 * J.NYRS + 1;
+  for (int t = 2; t <= last; ++t) {
+    const int m = month_of(t);
+    const Real x = std::log(J.Q(t, s) + J.INCRMT(m, s)) * 0.4342944;
+    J.XMEAN(m, s) += x;
+    J.SKEW(m, s) += x * x * x;
+    J.STDDEV(m, s) += x * x;
+  }
+  const double n = static_cast<float>(J.NYRS);
+  for (int m = 1; m <= 12; ++m) {
+    const double S1 = J.XMEAN(m, s), S2 = J.STDDEV(m, s), S3 = J.SKEW(m, s);
+    double v = (S2 - S1 * S1 / n) / (n - 1.0);
+    if (v < 0.0) v = 0.0;
+    J.XMEAN(m, s) = S1 / n;
+    J.STDDEV(m, s) = std::sqrt(v);
+    J.SKEW(m, s) = 0.0;
+    // Strictly above the threshold, unlike the statistics of the recorded flows.
+    if (J.STDDEV(m, s) > 0.0005) {
+      const double sd = J.STDDEV(m, s);
+      const double sd3 = sd * sd * sd;
+      J.SKEW(m, s) = (n * n * S3 - 3.0 * n * S1 * S2 + 2.0 * (S1 * S1 * S1)) /
+                     (n * (n - 1.0) * (n - 2.0) * sd3);
+    }
+  }
+}
+
+void adjusted_statistics_page(Job& J, Units& io) {
+  J.ISTAGE = 1;
+  if (J.MISS == 0) return;
+  page_heading(*io.report, J.STAMP);
+  write(*io.report, kAdjustedTitle);
+  statistics_header(J, io);
+  for (int s = J.KFIRST; s <= J.NSTA; ++s) statistics_rows(J, io, s);
+}
+
+void statistics_punch_and_combinations(Job& J, Units& io) {
+  if (J.IPCHS > 0) {
+    // All correlation cards of all stations come before the first statistics card.
+    punch_correlations(J, *io.cards);
+    punch_statistics(J, *io.cards);
+  }
+  if (J.NCOMB > 0) rebuild_combinations(J);
+  J.ISTAGE = 1;
+  J.IPER = 0;
+}
+
 }  // namespace flowsynth

@@ -14,4 +14,9 @@ void record_extension(Job& J, Units& io);
 // The consistency limits on STDDEV of each test's dependent station (NCSTY > 0).
 void consistency_limits(Job& J);
 
+// The effective record length of a station with nc months concurrent with another station of nk
+// recorded months, the two correlated r: nc / (1 - r^2 (nk - nc) / nk). With nc = 10, nk = 30
+// and r = 0.9 it is 10 / (1 - 0.81 * 20 / 30), about 21.7; with r = 0.0 it is nc.
+double effective_record_length(int nc, int nk, double r);
+
 }  // namespace flowsynth
