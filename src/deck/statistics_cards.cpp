@@ -1,0 +1,114 @@
+// The statistics cards of a job that works from statistics instead of flows: the correlation
+// cards of every station slot, then the monthly statistics of every slot. The station table is
+// learned from the cards themselves; nothing of them is echoed.
+//
+// Card order for NSTA stations: slot 1 has NSTA preceding-month cards; slot K >= 2 has K - 1
+// current-month cards (with slots 1..K-1) and then its preceding-month cards. With generalized
+// statistics (IGNRL = 1) each slot has a single preceding-month card, with itself. Then for each
+// slot the mean card, and without generalized statistics the standard-deviation, skew and
+// increment cards.
+#include "deck/group_cards.h"
+
+#include <cmath>
+
+#include "driver/messages.h"
+#include "records/record.h"
+
+namespace flowsynth {
+namespace {
+
+const Layout kCorrelationCard("(1X,I3,I4,12F6.3)");
+const Layout kStatisticsCard("(1X,I7,12F6.3)");
+const Layout kIncrementCard("(1X,I7,12F6.1)");
+
+// One correlation card: the two station numbers, and CORR(1..12, k, j).
+struct PairNumbers {
+  int first = 0, second = 0;
+};
+PairNumbers read_correlation_card(Job& J, Units& io, int k, int j) {
+  RecordReader r(*io.deck, kCorrelationCard, "a correlation card");
+  PairNumbers p;
+  p.first = r.i(Field{"station number"});
+  p.second = r.i(Field{"station number of the companion"});
+  for (int i = 1; i <= 12; ++i) J.CORR(i, k, j) = r.f(Field{"correlation of month", i});
+  return p;
+}
+
+// A statistics card of slot k into table(1..12, k); `what` names the card in diagnostics.
+template <class Table>
+void read_statistics_card(Job& J, Units& io, const Layout& layout, const char* what, int k,
+                          Table& table) {
+  RecordReader r(*io.deck, layout, what);
+  const int station = r.i(Field{"station number"});
+  for (int i = 1; i <= 12; ++i) table(i, k) = r.f(Field{"value of month", i});
+  if (station != J.ISTA(k)) data_out_of_order(J, io);
+}
+
+// The month position in the analysis year of a calendar month punched as a real on the mean
+// card: truncated after adding 0.1, less MONTH(12), plus 12 when the result is 0 or less. A
+// month outside 1..12 is taken in the same cycle of twelve (0 is December, 13 January), which
+// agrees with the rule wherever the rule gives a position 1..12 and never gives one outside it.
+int month_position(const Job& J, double punched) {
+  const double month = std::trunc(punched + 0.1);
+  double pos = std::fmod(month - J.MONTH(12), 12.0);  // exact: whole numbers, |result| < 12
+  if (pos <= 0.0) pos += 12.0;
+  return static_cast<int>(pos);
+}
+
+// Step a: the current-month cards of slot k >= 2, with slots 1..k-1.
+void read_current_month_cards(Job& J, Units& io, int k) {
+  for (int j = 1; j <= k - 1; ++j) {
+    const PairNumbers p = read_correlation_card(J, io, k, j);
+    J.RAV(k, j) = J.CORR(1, k, j);
+    if (J.IGNRL == 1) J.ISTA(k) = p.first;
+    if (p.first != J.ISTA(k) || p.second != J.ISTA(j)) data_out_of_order(J, io);
+    for (int i = 1; i <= 12; ++i) J.CORR(i, j, k) = J.CORR(i, k, j);
+  }
+}
+
+// Step b: the preceding-month cards of slot k. The cards of slot 1 fill the station table.
+void read_preceding_month_cards(Job& J, Units& io, int k) {
+  const int first = J.IGNRL == 1 ? k + J.NSTA : J.NSTA + 1;
+  const int last = J.IGNRL == 1 ? k + J.NSTA : 2 * J.NSTA;
+  for (int j = first; j <= last; ++j) {
+    const int other = j - J.NSTA;
+    const PairNumbers p = read_correlation_card(J, io, k, j);
+    if (k == 1) {
+      J.ISTA(1) = p.first;
+      J.ISTA(other) = p.second;
+    }
+    if (J.IGNRL == 1) J.RAV(k, k) = J.CORR(1, k, j);
+    if (p.first != J.ISTA(k) || p.second != J.ISTA(other)) data_out_of_order(J, io);
+  }
+}
+
+// Step 8: the statistics of slot k.
+void read_station_statistics(Job& J, Units& io, int k) {
+  read_statistics_card(J, io, kStatisticsCard, "a mean card", k, J.XMEAN);
+  // The first five means double as the generalized statistics of the station.
+  J.AVMX(k) = J.XMEAN(1, k);
+  J.AVMN(k) = J.XMEAN(2, k);
+  J.SDAV(k) = J.XMEAN(3, k);
+  J.MAXMO(k) = month_position(J, J.XMEAN(4, k));
+  J.MINMO(k) = month_position(J, J.XMEAN(5, k));
+  if (J.IGNRL == 1) return;
+  read_statistics_card(J, io, kStatisticsCard, "a standard-deviation card", k, J.STDDEV);
+  read_statistics_card(J, io, kStatisticsCard, "a skew card", k, J.SKEW);
+  read_statistics_card(J, io, kIncrementCard, "an increment card", k, J.INCRMT);
+}
+
+}  // namespace
+
+void read_statistics_cards(Job& J, Units& io) {
+  // NSTA comes from the job-control card here and sizes every loop below.
+  if (J.NSTA < 1 || J.NSTA > MAXSTA) dimension_exceeded(J, io);
+
+  for (int k = 1; k <= J.NSTA; ++k) {
+    if (k >= 2) read_current_month_cards(J, io, k);
+    read_preceding_month_cards(J, io, k);
+    for (int i = 1; i <= 12; ++i) J.CORR(i, k, k) = 1.0;
+  }
+  for (int k = 1; k <= J.NSTA; ++k) read_station_statistics(J, io, k);
+}
+
+}  // namespace flowsynth
