@@ -149,6 +149,10 @@ void read_flow_cards(Job& J, Units& io) {
   J.NSTAP(J.IPASS) = J.NSTA;
   J.NSTA2 = 2 * J.NSTA;
 
+  assign_group_slots(J);
+}
+
+void assign_group_slots(Job& J) {
   combination_slots(J);
   tandem_slots(J);
   consistency_slots(J);

@@ -15,4 +15,8 @@ void setup_slots(Job& J);
 // EXCEEDED) abandon the job.
 void read_flow_cards(Job& J, Units& io);
 
+// Replaces the station numbers of the combinations, tandem groups and consistency tests by the
+// slots of the station table (stations without a slot are left out of their group).
+void assign_group_slots(Job& J);
+
 }  // namespace flowsynth

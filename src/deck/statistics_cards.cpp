@@ -8,6 +8,7 @@
 // slot the mean card, and without generalized statistics the standard-deviation, skew and
 // increment cards.
 #include "deck/group_cards.h"
+#include "deck/flow_cards.h"
 
 #include <cmath>
 
@@ -109,6 +110,12 @@ void read_statistics_cards(Job& J, Units& io) {
     for (int i = 1; i <= 12; ++i) J.CORR(i, k, k) = 1.0;
   }
   for (int k = 1; k <= J.NSTA; ++k) read_station_statistics(J, io, k);
+
+  // The station table is known now: the groups of the pass refer to its slots, and the series
+  // of the combinations must find room after the stations, as with flow cards.
+  if (J.NSTA + J.NCOMB > MAXSTA) dimension_exceeded(J, io);
+  J.NSTAP(J.IPASS) = J.NSTA;
+  assign_group_slots(J);
 }
 
 }  // namespace flowsynth

@@ -14,8 +14,10 @@ int column(int c) { return ((c - 1) % 12 + 12) % 12 + 1; }
 void station_from_general(Job& J, int s) {
   const int nsta = J.NSTA;
   const int own = nsta + s;  // the companion of the station's own preceding month
-  const int maxmo = J.MAXMO(s);
-  const int minmo = J.MINMO(s);
+  // Taken round the year: a job that never read or computed its generalized statistics (flow
+  // cards with IGNRL = 1) holds no month here, and must still stay within the year.
+  const int maxmo = column(J.MAXMO(s));
+  const int minmo = column(J.MINMO(s));
 
   // Months between the high block ending at MAXMO and the low block ending at MINMO (nf), and
   // between the low block and the next high block (nr).

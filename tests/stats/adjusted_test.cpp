@@ -183,6 +183,7 @@ TEST(StatisticsPunch, ReadsBackAsStatisticsCards) {
   auto K = std::make_unique<Job>();
   K->NSTA = 3;
   K->IGNRL = 0;
+  K->IPASS = 1;
   for (int m = 1; m <= 12; ++m) K->MONTH(m) = m;
   read_statistics_cards(*K, in.units);
   EXPECT_EQ(in.report.text(), "");  // no DATA OUT OF ORDER
