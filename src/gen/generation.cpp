@@ -1,6 +1,212 @@
-// Not built yet: hands on as the stage table says.
 #include "gen/generation.h"
 
+#include <cmath>
+
+#include "correl/linsol.h"
+#include "correl/uniran.h"
+#include "driver/messages.h"
+#include "gen/consistency.h"
+#include "records/errors.h"
+#include "records/record.h"
+
 namespace flowsynth {
-void regression_setup(Job&, Units&) {}
+namespace {
+
+const Layout kInadmissible(
+    "(' INCONSTSTENT CORREL MATRIX FOR I=',I3,'  K=',I2,'  DTRMC=',F6.3)");
+const Layout kNegativeDtrmc("(1X,I3,I4,12F6.3)");
+
+constexpr double kLog10e = 0.4342945f;  // log10(e) as a 4-byte value
+constexpr double kThird = 0.3333333f;   // one third as a 4-byte value
+
+// The regressions of every month column and slot. Returns false, after the report line, at the
+// first regression that explains more than all of the variance.
+bool solve_regressions(Job& J, Units& io) {
+  const int n = J.NSTA, tc = n + 1;
+  J.SOLV.NIND = n;
+  for (int m = 1; m <= 12; ++m) {
+    const int p = prev_month(m);
+    for (int s = 1; s <= n; ++s) {
+      // Predictor j is station j in month m when j < s, in the preceding month when j >= s.
+      for (int j = 1; j <= n; ++j) {
+        if (j < s) {
+          J.CMAT(j, tc) = J.CORR(m, s, j);
+          for (int k = j; k <= n; ++k) {
+            J.CMAT(j, k) = k < s ? J.CORR(m, j, k) : J.CORR(m, j, n + k);
+            J.CMAT(k, j) = J.CMAT(j, k);
+          }
+        } else {
+          J.CMAT(j, tc) = J.CORR(m, s, n + j);
+          for (int k = j; k <= n; ++k) {
+            J.CMAT(j, k) = J.CORR(p, j, k);
+            J.CMAT(k, j) = J.CMAT(j, k);
+          }
+        }
+      }
+      LINSOL(J);
+      for (int j = 1; j <= n; ++j) J.COEF(m, s, j) = J.SOLV.BCOEF[j - 1];
+      if (J.SOLV.DTRMC > 1.0) {
+        write(*io.report, kInadmissible, m, s, J.SOLV.DTRMC);
+        return false;
+      }
+      if (J.SOLV.DTRMC < 0.0) {
+        write(*io.report, kNegativeDtrmc, m, s, J.SOLV.DTRMC);
+        J.SOLV.DTRMC = 0.0;
+      }
+      J.RESID(m, s) = std::sqrt(1.0 - J.SOLV.DTRMC);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void regression_setup(Job& J, Units& io) {
+  for (;;) {
+    if (J.NYRG <= 0 && J.NPROJ <= 0) throw JobEnd{};  // nothing to generate
+    if (solve_regressions(J, io)) return;
+    // The matrices are repaired and every regression is set up afresh from the repaired CORR.
+    J.ISTAGE = 2;
+    consistency_adjustment(J, io);
+  }
+}
+
+void random_start(Job& J) {
+  for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = 0.0;
+}
+
+void projection_start(Job& J, Units& io) {
+  // IYRA and IMNTH hold the year and month before the analysis period.
+  J.IYBEG = J.IYRPJ - J.IYRA;
+  J.NYPER = J.LYRPJ - J.IYRA;
+  int mc = J.MTHPJ - J.IMNTH;
+  if (mc <= 0) mc += 12;
+  // The last month kept is the month before MTHPJ: column mL of year IYBEG, or column 12 of the
+  // year before when the projection starts in the first month of the analysis year.
+  int mL = 0;
+  if (mc > 1) {
+    mL = mc - 1;
+    J.ITLAST = 12 * (J.IYBEG - 1) + mL + 1;
+  } else if (mc == 1) {
+    mL = 12;
+    J.ITLAST = 12 * (J.IYBEG - 1) + 1;
+  }
+  // A first year before the analysis period or a month that is no month would read outside the
+  // flow and statistics tables.
+  if (J.IYBEG < 1 || mL < 1 || mL > 12 || J.ITLAST < 1 || J.ITLAST > MAXMOS)
+    dimension_exceeded(J, io);
+
+  for (int s = 1; s <= J.NSTA; ++s) {
+    if (J.ITLAST == 1 || J.STDDEV(mL, s) == 0.0) {
+      J.ZVAL(s) = 0.0;
+      continue;
+    }
+    // The conversion of the frequency statistics, applied to the one recorded month.
+    const Real y = std::log(J.Q(J.ITLAST, s) + J.INCRMT(mL, s)) * kLog10e;
+    J.ZVAL(s) = (y - J.XMEAN(mL, s)) / J.STDDEV(mL, s);
+    const double g = J.SKEW(mL, s);
+    if (g != 0.0) {
+      double x = r4(g * 0.5 * J.ZVAL(s) + 1.0);
+      double sign = 1.0;
+      if (x < 0.0) {
+        x = -x;
+        sign = -1.0;
+      }
+      J.ZVAL(s) = (std::pow(x, kThird) * sign - 1.0) * 6.0 / g + g / 6.0;
+    }
+  }
+  J.IYEAR = J.IYRPJ - 1;
+}
+
+void generate_period(Job& J) {
+  if (J.IPASS == 1) J.IYRB = J.IYEAR;
+  for (int s = 1; s <= J.NSTA; ++s) {
+    for (int m = 1; m <= 12; ++m) {
+      J.GMEAN(m, s) = 0.0;
+      J.GSD(m, s) = 0.0;
+    }
+  }
+  for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+    for (int m = 1; m <= 12; ++m) {
+      const int t = month_index(iy, m);
+      for (int s = 1; s <= J.NSTAPV; ++s) J.ZVAL(s) = J.Q(t, s);
+      if (t <= J.ITLAST) continue;  // a recorded month kept by a projection
+      // A slot kept from an earlier pass has its sums from its read-back deviates, so that its
+      // conversion reproduces the flows that pass generated for it.
+      for (int s = 1; s <= J.NSTAPV; ++s) {
+        const double x = J.Q(t, s);
+        J.GMEAN(m, s) = x + J.GMEAN(m, s);
+        J.GSD(m, s) = x * x + J.GSD(m, s);
+      }
+      for (int s = J.KFIRST; s <= J.NSTA; ++s) {
+        const double e = normal_deviate(J);
+        Real x = e * J.RESID(m, s);
+        for (int j = 1; j <= J.NSTA; ++j) x = J.COEF(m, s, j) * J.ZVAL(j) + x;
+        J.GMEAN(m, s) = x + J.GMEAN(m, s);
+        J.GSD(m, s) = x * x + J.GSD(m, s);
+        J.Q(t, s) = x;
+        J.ZVAL(s) = x;  // the stations after s in this month see its new deviate
+      }
+    }
+  }
+}
+
+void set_period_years(Job& J) { J.YRSG = J.NYPER - J.IYBEG + 1; }
+
+void period_statistics(Job& J, int s) {
+  for (int m = 1; m <= 12; ++m) {
+    J.GMEAN(m, s) = J.GMEAN(m, s) / J.YRSG;
+    // GSD on the right is still the sum of squares.
+    J.GSD(m, s) = std::sqrt((J.GSD(m, s) - J.GMEAN(m, s) * J.GMEAN(m, s) * J.YRSG) / J.YRSG);
+  }
+}
+
+void convert_generated_month(Job& J, int s, int m, int t) {
+  const double g = J.SKEW(m, s);
+  Real K;
+  if (g != 0.0) {
+    // Deviates of a period of twenty years or more are rescaled to mean 0 and standard
+    // deviation 1 over the period.
+    if (J.YRSG > 19.0) J.Q(t, s) = (J.Q(t, s) - J.GMEAN(m, s)) / J.GSD(m, s);
+    // Wilson-Hilferty: the normal deviate to a Pearson type III deviate, kept on the bounded
+    // side of the skewed distribution.
+    const double a = J.Q(t, s) - g / 6.0;
+    const double b = a * g / 6.0 + 1.0;
+    K = (b * b * b - 1.0) * 2.0 / g;
+    const Real L = -2.0 / g;
+    if (g < 0.0 && K > L) K = L;
+    if (g > 0.0 && K < L) K = L;
+  } else {
+    K = J.Q(t, s);
+  }
+  // The part of a high deviate above 2.0 is shrunk in the ratio 0.3 : STDDEV.
+  if (K > 2.0 && J.STDDEV(m, s) > 0.3) K = (K - 2.0) * 0.3 / J.STDDEV(m, s) + 2.0;
+  const Real y = K * J.STDDEV(m, s) + J.XMEAN(m, s);
+  J.Q(t, s) = std::pow(10.0, static_cast<double>(y)) - J.INCRMT(m, s);
+
+  // A downstream station carries at least the sum of its upstream stations' flows, as they
+  // stand at this point of the listing.
+  if (J.NUPST(s) > 0) {
+    double S = 0.0;
+    for (int k = 1; k <= J.NUPST(s); ++k) S = S + J.Q(t, J.KUSTA(s, k));
+    if (J.Q(t, s) < S) J.Q(t, s) = S;
+  }
+  // A column whose recorded flows were never negative gets no negative generated flow.
+  if (J.Q(t, s) < 0.0 && J.QMIN(m, s) >= 0.0) J.Q(t, s) = 0.0;
+}
+
+void combination_flows(Job& J) {
+  for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+    for (int m = 1; m <= 12; ++m) {
+      const int t = month_index(iy, m);
+      for (int j = 1; j <= J.NCOMB; ++j) {
+        const int u = J.NSTA + j;
+        J.Q(t, u) = 0.0;
+        for (int k = 1; k <= J.NSTCMB(j); ++k)
+          J.Q(t, u) = J.Q(t, J.KCOMB(j, k)) * J.RATIO(j, k) + J.Q(t, u);
+      }
+    }
+  }
+}
+
 }  // namespace flowsynth

@@ -12,4 +12,11 @@ namespace flowsynth {
 // generation schedule to its end and returns false.
 bool end_of_pass(Job& J, Units& io);
 
+// The generation of a job after its last pass: the two-year warm-up (NPROJ <= 0) or the NPROJ
+// projections, then periods of NYMXG years (100 when NYMXG <= 0) until NYRG, counted down, is
+// used up; a short last period ends the job without its volume table. A job of several passes
+// with projections gets " PROJECTIONS NEED A JOB OF ONE PASS" instead. Returns at the normal end
+// of the job; data errors end it with JobEnd.
+void generation_schedule(Job& J, Units& io);
+
 }  // namespace flowsynth

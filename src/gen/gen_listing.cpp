@@ -1,0 +1,70 @@
+#include "gen/gen_listing.h"
+
+#include <cstdint>
+
+#include "gen/generation.h"
+#include "records/fields.h"
+#include "records/heading.h"
+#include "records/record.h"
+
+namespace flowsynth {
+namespace {
+
+const Layout kPeriodTitle("(' GENERATED FLOWS FOR PERIOD',I3)");
+const Layout kPassLine("(' PASS',I3)");
+const Layout kStationHeader("(/,'  STA  YEAR',12I8,6X,'TOTAL')");
+const Layout kControlLine("(' STA',I4,'   MONTH',I3,'   MEAN',F6.3,'   STD DEV',F5.3)");
+const Layout kGeneratedRow("(1X,I4,I6,12I8,I10)");
+const Layout kFlowPunch("(2I4,12I6)");
+
+// The year total of the rounded monthly flows. A month without an integer value, or a total
+// beyond the integers, leaves the total without one too (it prints as asterisks).
+std::int64_t year_total(const Job& J) {
+  std::int64_t total = 0;
+  for (int m = 1; m <= 12; ++m) {
+    if (J.IVAL(m) == kNoInteger || __builtin_add_overflow(total, J.IVAL(m), &total))
+      return kNoInteger;
+  }
+  return total;
+}
+
+}  // namespace
+
+void period_heading(Job& J, Units& io) {
+  page_heading(*io.report, J.STAMP);
+  write(*io.report, kPeriodTitle, J.IPER);
+  if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
+}
+
+void list_generated_period(Job& J, Units& io) {
+  set_period_years(J);
+  for (int s = 1; s <= J.NSTA; ++s) {
+    // Slots kept from an earlier pass are converted (tandem limits and combinations read their
+    // flows) but were listed by the pass that generated them.
+    const bool shown = s > J.NSTAPV;
+    if (shown && J.IYRB + J.NYPER > 0)
+      write(*io.report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
+    period_statistics(J, s);
+    if (shown && J.YRSG > 19.0) {
+      for (int m = 1; m <= 12; ++m)
+        write(*io.report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
+    }
+    J.IYEAR = J.IYRB;
+    for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+      J.IYEAR += 1;
+      if (J.IYEAR <= 0) continue;  // a warm-up year
+      for (int m = 1; m <= 12; ++m) {
+        const int t = month_index(iy, m);
+        if (t > J.ITLAST) convert_generated_month(J, s, m, t);
+        J.IVAL(m) = round_flow(J.Q(t, s));
+      }
+      J.IVAL(13) = year_total(J);
+      if (!shown) continue;
+      write(*io.report, kGeneratedRow, J.ISTA(s), J.IYEAR, each(1, 13, [&](int k) { return J.IVAL(k); }));
+      if (J.IPCHQ > 0)
+        write(*io.cards, kFlowPunch, J.ISTA(s), J.IYEAR, each(1, 12, [&](int k) { return J.IVAL(k); }));
+    }
+  }
+}
+
+}  // namespace flowsynth
