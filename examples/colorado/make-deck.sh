@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes colorado.dat, the bundled example deck, from the monthly natural flows of
+# colorado_us_monthly.csv (acre-feet, calendar years 1921-2020):
+#   - four gauges: 102 Colorado River near Cameo, 103 Gunnison River near Grand Junction,
+#     104 Dolores River near Cisco and 105 Colorado River near Cisco, which is the downstream
+#     station of a tandem group with the three above it. The most upstream gauge (Glenwood
+#     Springs) is left out: a job holds five series, and the combination of Cameo and the
+#     Gunnison (the river below their junction) takes the fifth;
+#   - analysis years opening in October, flows in thousands of acre-feet (scale 0.001), the 99
+#     complete years October 1921 - September 2020;
+#   - to show the reconstitution of missing months, the Dolores record is taken to start in
+#     October 1926: its first five years are left out and filled from the other gauges;
+#   - 200 years of synthetic flows in periods of 100 years, flow and statistics punch, volumes
+#     of the completed record by periods of 20 years.
+# Usage: bash examples/colorado/make-deck.sh
+# It builds flowsynth-cards in build/release, unless FLOWSYNTH_CARDS names a built one.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cards="${FLOWSYNTH_CARDS:-}"
+if [ -z "$cards" ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+  cmake --build build/release --target flowsynth-cards -j "$(nproc 2>/dev/null || echo 2)"
+  cards=build/release/flowsynth-cards
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+awk -F, 'NR == 1 { print; next }
+         $1 == "09072500" { next }
+         $1 == "09180000" && ($2 < 1926 || ($2 == 1926 && $3 < 10)) { print $1 "," $2 "," $3 ","; next }
+         { print }' examples/colorado/colorado_us_monthly.csv > "$work/flows.csv"
+"$cards" to-cards --opening-month 10 --scale 0.001 --first-year 1921 --last-year 2019 \
+  --station 09095500=102 --station 09152500=103 --station 09180000=104 --station 09180500=105 \
+  "$work/flows.csv" > "$work/flows.dat"
+
+{
+  # Title cards, then the job-control cards "(1X,I7,9I8)":
+  #   IYRA IMNTH IANAL MXRCS NYRG NYMXG NPASS IPCHQ IPCHS NSTA
+  #   NCOMB NTNDM NCSTY IGNRL NPROJ IYRPJ MTHPJ LYRPJ
+  echo 'A UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020'
+  echo ' FOUR GAUGES IN THOUSANDS OF ACRE-FEET: 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO'
+  echo ' DOLORES RECORD TAKEN FROM OCTOBER 1926; 200 YEARS OF SYNTHETIC FLOWS'
+  echo '    1921      10       1      20     200     100       1       1       1       0'
+  echo '       1       1       1       0       0       0       0       0'
+  # The combination of Cameo and the Gunnison, with its ratio card.
+  echo '       2     102     103'
+  echo '     0.0    1.00    1.00'
+  # The tandem group: Cisco below Cameo, the Gunnison and the Dolores.
+  echo '     105       3     102     103     104'
+  # The consistency test: the Gunnison's standard deviations kept near Cameo's.
+  echo '     102     103'
+  cat "$work/flows.dat"
+  # The ending job.
+  echo 'A END OF THE RUN'
+  echo ' '
+  echo ' '
+  echo '    1921      10       0       0       0       0       0       0       0       0'
+  echo '       0       0       0       0       0       0       0       0'
+} > "$work/colorado.dat"
+mv "$work/colorado.dat" examples/colorado/colorado.dat

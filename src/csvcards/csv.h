@@ -1,0 +1,25 @@
+// The comma-separated text of a flow table: splitting a line into fields and quoting a field.
+// Quoting follows the common convention: a field in double quotes may hold commas, and two
+// double quotes inside it stand for one. A quoted field ends on its own line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace flowsynth::csvcards {
+
+// Splits `line` into `fields`, each with blanks and tabs around it removed (inside quotes they
+// are kept). Returns false with `why` set for a quote that is not closed or text after a
+// closing quote.
+//   `a, "b,c" ,"say ""x"""` -> {"a", "b,c", "say \"x\""}     `,` -> {"", ""}
+bool split_csv_line(std::string_view line, std::vector<std::string>* fields, const char** why);
+
+// The field as it must be written: in quotes when it holds a comma, a quote, a line end or
+// blanks at either end.
+std::string csv_field(std::string_view text);
+
+// `text` without the blanks and tabs at either end.
+std::string_view trim(std::string_view text);
+
+}  // namespace flowsynth::csvcards

@@ -1,0 +1,27 @@
+#include "csvcards/messages.h"
+
+namespace flowsynth::csvcards {
+
+std::string counted(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool Messages::error(const std::string& file, int line, const std::string& text) {
+  if (stopped()) return false;
+  ++errors_;
+  std::string where = std::string(kProgram) + ": " + file;
+  if (errors_ > kMaxErrors) {
+    error_lines_.push_back(where + ": more than " + std::to_string(kMaxErrors) +
+                           " errors, the rest not reported");
+    return false;
+  }
+  if (line > 0) where += ", line " + std::to_string(line);
+  error_lines_.push_back(where + ": " + text);
+  return true;
+}
+
+void Messages::note(const std::string& text) {
+  notes_.push_back(std::string(kProgram) + ": " + text);
+}
+
+}  // namespace flowsynth::csvcards

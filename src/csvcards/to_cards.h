@@ -1,0 +1,39 @@
+// Conversion of a CSV table of monthly flows into the flow cards of a flowsynth deck.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "csvcards/decimal.h"
+#include "csvcards/messages.h"
+#include "records/units.h"
+
+namespace flowsynth::csvcards {
+
+// What a deck can hold.
+inline constexpr int kMaxStations = 5;
+inline constexpr int kMaxYears = 100;
+
+struct ToCardsOptions {
+  int opening_month = 1;                     // calendar month that opens the analysis year, 1-12
+  Decimal scale{1, 0};                       // card units per CSV unit, positive
+  std::string scale_text = "1";              // as the user wrote it, for messages
+  std::vector<StationNumber> stations;       // numbers given by the user; ids and numbers unique
+  std::optional<int> first_year, last_year;  // analysis years kept (card years)
+  bool negative_as_missing = false;          // write a flow of -1 or less as a missing month
+};
+
+// Reads the CSV table held by `csv` (a header naming the columns station_id, year, month and
+// flow in any order; one row per station and calendar month; an empty flow for a missing month)
+// and writes to `cards` one flow card per station and analysis year, in the form in which
+// flowsynth punches flow cards: the flows at the scale rounded to whole units (a half away from
+// zero), missing months as -1; then the end card. Stations come in
+// the order of their first row (flowsynth gives them its slots in that order), each station's
+// years ascending. Months of a card that the table does not have are missing.
+//
+// Returns false when the table has errors; `cards` is then untouched and `msg` holds one line
+// per error. On success `msg` holds the notes: the station numbers and the period written.
+bool csv_to_cards(InUnit& csv, const ToCardsOptions& opt, OutUnit& cards, Messages& msg);
+
+}  // namespace flowsynth::csvcards

@@ -1,0 +1,106 @@
+// Round trips: CSV -> cards -> flowsynth -> punched cards -> CSV, and punched cards -> CSV ->
+// cards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "csvcards/to_cards.h"
+#include "csvcards/to_csv.h"
+#include "records/layout.h"
+#include "records/record.h"
+#include "support.h"
+
+namespace flowsynth::csvcards {
+namespace {
+
+std::string to_cards(const std::string& csv, const ToCardsOptions& opt) {
+  InUnit in(0, "basin.csv", csv);
+  MemoryOut out(0, "cards");
+  Messages msg;
+  EXPECT_TRUE(csv_to_cards(in, opt, out, msg)) << testing::PrintToString(msg.error_lines());
+  return out.text();
+}
+
+std::string to_csv(const std::string& cards, const ToCsvOptions& opt) {
+  InUnit in(0, "basin.crd", cards);
+  Messages msg;
+  std::string csv;
+  EXPECT_TRUE(cards_to_csv(in, opt, &csv, msg)) << testing::PrintToString(msg.error_lines());
+  return csv;
+}
+
+// A job-control card, layout (1X,I7,9I8).
+std::string control(const std::vector<int>& v) {
+  char buf[96];
+  int n = std::snprintf(buf, sizeof buf, " %7d", v[0]);
+  for (std::size_t k = 1; k < v.size(); ++k)
+    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%8d", v[k]);
+  return buf;
+}
+
+TEST(CsvRoundTrip, CsvThroughFlowsynthAndBackGivesTheFlowsRoundedToWholeUnits) {
+  // Two gauges, four complete water years 1950-1953, in acre-feet with 499 or 500 over the
+  // thousands so that the rounding to thousands shows.
+  std::string csv = "station_id,year,month,flow\n", expected = csv;
+  for (const char* id : {"09095500", "09180500"}) {
+    for (int wy = 1950; wy <= 1953; ++wy) {
+      for (int k = 0; k < 12; ++k) {
+        int month = (9 + k) % 12 + 1, year = month >= 10 ? wy : wy + 1;
+        int thousands = (id[4] == '9' ? 40 : 90) + 13 * k + 7 * (wy - 1950) + (k * wy) % 11;
+        int acre_feet = thousands * 1000 + (k % 2 == 0 ? 499 : 500);  // 0.499 down, 0.500 up
+        int rounded = k % 2 == 0 ? thousands : thousands + 1;
+        std::string row =
+            std::string(id) + "," + std::to_string(year) + "," + std::to_string(month);
+        csv += row + "," + std::to_string(acre_feet) + "\n";
+        expected += row + "," + std::to_string(rounded) + "\n";
+      }
+    }
+  }
+  ToCardsOptions to;
+  to.opening_month = 10;
+  to.scale = Decimal{1, -3};
+  to.scale_text = "0.001";
+  to.stations = {{"09095500", 102}, {"09180500", 105}};
+  std::string flow_cards = to_cards(csv, to);
+
+  // IYRA 1950, IMNTH 10, IANAL 1, IPCHQ 1; no generation. The second job ends the run.
+  std::string deck =
+      "A ROUND TRIP OF TWO GAUGES\n\n\n" + control({1950, 10, 1, 0, 0, 0, 1, 1, 0, 0}) + "\n" +
+      control({0, 0, 0, 0, 0, 0, 0, 0}) + "\n" + flow_cards + "A END OF RUN\n\n\n" +
+      control({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" + control({0, 0, 0, 0, 0, 0, 0, 0}) + "\n";
+  test::RunResult run = test::run_deck(deck);
+  ASSERT_EQ(run.status, 0) << run.diagnostic;
+  ASSERT_EQ(test::lines(run.cards).size(), 8u) << run.report;
+
+  ToCsvOptions back;
+  back.opening_month = 10;
+  back.stations = to.stations;
+  EXPECT_EQ(to_csv(run.cards, back), expected);
+}
+
+TEST(CsvRoundTrip, PunchedCardsToCsvAndBackAreTheSameCards) {
+  const std::string punched =
+      " 1011950    76    63     0    -1    47999999   103   473   700   228   127    88\n"
+      " 1011951    59    51    49    47    41    47    93   517   931   450   204   109\n"
+      "   71950     1     2     3     4     5     6     7     8     9    10    11    12\n";
+  ToCsvOptions back;
+  back.opening_month = 4;
+  ToCardsOptions to;
+  to.opening_month = 4;
+  std::string cards = to_cards(to_csv(punched, back), to);
+  // The same cards, the missing month kept, then the end card; station numbers 1-999 given as
+  // identifiers keep their numbers.
+  EXPECT_EQ(cards, punched + "   0\n");
+
+  static const Layout kDeckFlowCard("(1X,I3,I4,12F6.0)");
+  InUnit in(1, "deck", cards);
+  RecordReader r(in, kDeckFlowCard, "a flow card");
+  EXPECT_EQ(r.i(), 101);
+  EXPECT_EQ(r.i(), 1950);
+  std::vector<float> flows;
+  for (int p = 1; p <= 12; ++p) flows.push_back(r.f());
+  EXPECT_EQ(flows, (std::vector<float>{76, 63, 0, -1, 47, 999999, 103, 473, 700, 228, 127, 88}));
+}
+
+}  // namespace
+}  // namespace flowsynth::csvcards
