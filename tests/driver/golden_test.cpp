@@ -7,11 +7,17 @@
 namespace flowsynth {
 namespace {
 
-class Golden : public ::testing::TestWithParam<const char*> {};
+// A deck (its path under tests/) and the name of its golden files.
+struct GoldenDeck {
+  const char* deck;
+  const char* name;
+};
+
+class Golden : public ::testing::TestWithParam<GoldenDeck> {};
 
 TEST_P(Golden, ReportAndCardsAreUnchanged) {
-  const std::string name = GetParam();
-  const std::string deck = test::read_test_file("decks/" + name + ".dat");
+  const std::string name = GetParam().name;
+  const std::string deck = test::read_test_file(GetParam().deck);
   ASSERT_FALSE(deck.empty()) << name;
   auto r = test::run_deck(deck);
   EXPECT_EQ(r.status, 0) << r.diagnostic;
@@ -19,9 +25,16 @@ TEST_P(Golden, ReportAndCardsAreUnchanged) {
   EXPECT_EQ(test::compare_golden("golden/" + name + ".crd", r.cards), "");
 }
 
-// golden_three_gauges: three gauges of ten water years with missing months, a combination, a
-// tandem group, a consistency test, both punches, volumes by periods and generalized statistics.
-INSTANTIATE_TEST_SUITE_P(Decks, Golden, ::testing::Values("golden_three_gauges"));
+INSTANTIATE_TEST_SUITE_P(
+    Decks, Golden,
+    ::testing::Values(
+        // Three gauges of ten years with missing months, a combination, a tandem group, a
+        // consistency test, both punches, volumes by periods and generalized statistics.
+        GoldenDeck{"decks/golden_three_gauges.dat", "golden_three_gauges"},
+        // The bundled example: four Colorado River gauges over 99 years, a missing stretch,
+        // and 200 years of synthetic flows.
+        GoldenDeck{"../examples/colorado/colorado.dat", "colorado"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace flowsynth
