@@ -49,18 +49,6 @@ double limit_reconstituted(double k, double sd, double g) {
   return k;
 }
 
-// The tandem test of slot s compares its flow with the sum of its upstream flows. Only slots
-// before s hold flows when s is converted; a group with an upstream station anywhere else (a
-// later slot still holding deviates, or no station of the pass at all) gets no test.
-bool tandem_testable(const Job& J, int s) {
-  if (J.NUPST(s) <= 0) return false;
-  for (int j = 1; j <= J.NUPST(s); ++j) {
-    const int u = J.KUSTA(s, j);
-    if (u < 1 || u >= s) return false;
-  }
-  return true;
-}
-
 // Converts, lists and punches slot s; `printed` is false for a station carried over from an
 // earlier pass, which is converted only.
 void convert_station(Job& J, Units& io, int s, bool printed) {
@@ -126,6 +114,18 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
 }
 
 }  // namespace
+
+// The tandem test of slot s compares its flow with the sum of its upstream flows. Only slots
+// before s hold flows when s is converted; a group with an upstream station anywhere else (a
+// later slot still holding deviates, or no station of the pass at all) gets no test.
+bool tandem_testable(const Job& J, int s) {
+  if (J.NUPST(s) <= 0) return false;
+  for (int j = 1; j <= J.NUPST(s); ++j) {
+    const int u = J.KUSTA(s, j);
+    if (u < 1 || u >= s) return false;
+  }
+  return true;
+}
 
 void flows_listing(Job& J, Units& io) {
   const bool several_passes = J.NPASS > 1;

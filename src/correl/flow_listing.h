@@ -11,4 +11,9 @@ namespace flowsynth {
 // completed-record statistics of each station after its listing when MISS = 1.
 void flows_listing(Job& J, Units& io);
 
+// True when slot s heads a tandem group whose upstream stations all lie in lower slots: only
+// those hold flows when s is converted, so only then does its tandem test compare flows with
+// flows. Any other group (an upstream station in a later slot) is not tested.
+bool tandem_testable(const Job& J, int s);
+
 }  // namespace flowsynth

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "correl/flow_listing.h"
 #include "correl/linsol.h"
 #include "correl/uniran.h"
 #include "driver/messages.h"
@@ -185,8 +186,9 @@ void convert_generated_month(Job& J, int s, int m, int t) {
   J.Q(t, s) = std::pow(10.0, static_cast<double>(y)) - J.INCRMT(m, s);
 
   // A downstream station carries at least the sum of its upstream stations' flows, as they
-  // stand at this point of the listing.
-  if (J.NUPST(s) > 0) {
+  // stand at this point of the listing: only a group whose upstream stations were converted
+  // before it compares flows with flows, as in the listing of the recorded flows.
+  if (tandem_testable(J, s)) {
     double S = 0.0;
     for (int k = 1; k <= J.NUPST(s); ++k) S = S + J.Q(t, J.KUSTA(s, k));
     if (J.Q(t, s) < S) J.Q(t, s) = S;
