@@ -80,16 +80,23 @@ std::string slurp(const std::filesystem::path& p) {
 
 ExeResult run_executable(const std::string& answers,
                          const std::vector<std::pair<std::string, std::string>>& files,
-                         const std::string& report_name, const std::string& cards_name) {
+                         const std::string& report_name, const std::string& cards_name,
+                         const std::string& stdout_path) {
   char tmpl[] = "/tmp/flowsynth-test-XXXXXX";
   char* dir = mkdtemp(tmpl);
   ExeResult r;
   if (dir == nullptr) { r.status = -1; return r; }
   std::filesystem::path d(dir);
-  for (const auto& [name, content] : files) std::ofstream(d / name, std::ios::binary) << content;
+  for (const auto& [name, content] : files) {
+    if (!name.empty() && name.back() == '/')
+      std::filesystem::create_directories(d / name);
+    else
+      std::ofstream(d / name, std::ios::binary) << content;
+  }
   std::ofstream(d / "answers", std::ios::binary) << answers;
-  std::string cmd = "cd '" + d.string() + "' && '" + FLOWSYNTH_BINARY +
-                    "' < answers > stdout.txt 2> stderr.txt";
+  const std::string out_to = stdout_path.empty() ? "stdout.txt" : "'" + stdout_path + "'";
+  std::string cmd = "cd '" + d.string() + "' && '" + FLOWSYNTH_BINARY + "' < answers > " +
+                    out_to + " 2> stderr.txt";
   int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.out = slurp(d / "stdout.txt");

@@ -33,7 +33,9 @@ std::string compare_golden(const std::string& rel, const std::string& actual);
 std::vector<std::string> lines(const std::string& text);
 
 // Runs the real executable with the given console answers in a private temporary directory;
-// files named in `files` are created there first. Returns status, stdout (as report), stderr.
+// files named in `files` are created there first (a name ending in '/' is made a folder).
+// Standard output goes to `stdout_path` when given (/dev/full), else it is captured in `out`.
+// Returns status, stdout, stderr and the report and card files named.
 struct ExeResult {
   int status = 0;
   std::string out, err, report, cards;
@@ -41,7 +43,8 @@ struct ExeResult {
 ExeResult run_executable(const std::string& answers,
                          const std::vector<std::pair<std::string, std::string>>& files,
                          const std::string& report_name = "report.txt",
-                         const std::string& cards_name = "cards.txt");
+                         const std::string& cards_name = "cards.txt",
+                         const std::string& stdout_path = "");
 
 // An in-memory unit pair for stage-level tests.
 struct Io {

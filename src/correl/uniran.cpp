@@ -5,6 +5,30 @@ namespace {
 constexpr std::int32_t kSeed = 759821;
 constexpr std::uint32_t kMultiplier = 65539;
 constexpr float kScale = 0x1p-31f;  // 2^-31 = 4.656613e-10, a 4-byte constant
+
+// The state x of the generator steps as x' = 65539 x mod 2^31 (the product's sign bit cleared),
+// so k steps at once multiply by 65539^k mod 2^31. A batch of normal deviates starts deviate i of
+// the batch 12 i steps ahead of the current state, and the batch's deviates then run side by
+// side, each its own sequence of twelve uniform numbers and its own 4-byte sum.
+constexpr int kLanes = 16;
+constexpr std::uint32_t kMask = 0x7fffffffu;
+
+constexpr std::uint32_t power_mod(std::uint32_t a, int k) {
+  std::uint32_t p = 1;
+  for (int i = 0; i < k; ++i) p = (p * a) & kMask;
+  return p;
+}
+
+struct Jumps {
+  std::uint32_t to_lane[kLanes + 1];  // 65539^(12 i) mod 2^31, i = 0..kLanes
+};
+constexpr Jumps make_jumps() {
+  Jumps j{};
+  for (int i = 0; i <= kLanes; ++i) j.to_lane[i] = power_mod(kMultiplier, 12 * i);
+  return j;
+}
+constexpr Jumps kJumps = make_jumps();
+
 }  // namespace
 
 float UNIRAN(std::int32_t& ISEED, std::int32_t& IYRAN) {
@@ -26,6 +50,43 @@ float normal_deviate(Job& J) {
     acc = acc - static_cast<double>(UNIRAN(J.ISEED, J.IYRAN));
   }
   return acc.f();
+}
+
+void normal_deviates(Job& J, float* out, int n) {
+  if (n <= 0) return;
+  if (J.ISEED != kSeed) {  // the restart that the first UNIRAN call would make
+    J.ISEED = kSeed;
+    J.IYRAN = kSeed;
+  }
+  std::uint32_t state = static_cast<std::uint32_t>(J.IYRAN);
+  while (n > 0) {
+    const int b = n < kLanes ? n : kLanes;
+    std::uint32_t x[kLanes];
+    float acc[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+      x[i] = (kJumps.to_lane[i] * state) & kMask;
+      acc[i] = 0.0f;
+    }
+    // The same steps as normal_deviate: each partial sum evaluated in double and rounded to a
+    // 4-byte real, the uniform numbers added and subtracted in turn.
+    for (int k = 0; k < 6; ++k) {
+      for (int i = 0; i < kLanes; ++i) {
+        x[i] = (kMultiplier * x[i]) & kMask;
+        const float u = static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
+        acc[i] = static_cast<float>(static_cast<double>(acc[i]) + static_cast<double>(u));
+      }
+      for (int i = 0; i < kLanes; ++i) {
+        x[i] = (kMultiplier * x[i]) & kMask;
+        const float u = static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
+        acc[i] = static_cast<float>(static_cast<double>(acc[i]) - static_cast<double>(u));
+      }
+    }
+    for (int i = 0; i < b; ++i) out[i] = acc[i];
+    state = (kJumps.to_lane[b] * state) & kMask;
+    out += b;
+    n -= b;
+  }
+  J.IYRAN = static_cast<std::int32_t>(state);
 }
 
 }  // namespace flowsynth

@@ -58,9 +58,19 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+std::string quoted(std::string_view s) {
+  std::string out(1, '"');
+  out.append(s);
+  out.push_back('"');
+  return out;
+}
 
-std::string two_digits(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
+std::string two_digits(int m) {
+  std::string out = m < 10 ? "0" : "";
+  out += std::to_string(m);
+  return out;
+}
 
 // "1950-03"
 std::string year_month(int year, int month) {

@@ -4,6 +4,8 @@
 // numbers of the combination, tandem-group and consistency-test tables are replaced by slots.
 #include "deck/flow_cards.h"
 
+#include <string>
+
 #include "driver/messages.h"
 #include "records/record.h"
 
@@ -33,7 +35,10 @@ int station_slot(Job& J, Units& io) {
   for (int k = J.KFIRST; k <= J.NSTA; ++k)
     if (J.ISTA(k) == J.ISTCD) return k;
   J.NSTA = J.NSTA + 1;
-  if (J.NSTA > MAXSTA) dimension_exceeded(J, io);
+  if (J.NSTA > MAXSTA)
+    dimension_exceeded(J, io,
+                       "station " + std::to_string(J.ISTCD) +
+                           " would be a sixth station; at most 5 fit");
   J.ISTA(J.NSTA) = J.ISTCD;
   return J.NSTA;
 }
@@ -53,6 +58,30 @@ void store_flows(Job& J, int k) {
     J.INCRMT(i, k) += q;
     J.Q(month_index(J.IYR, i), k) = q;
   }
+}
+
+// What is wrong with the year of the card just read. In pass 1 the analysis period has no last
+// year yet (the flow cards set it), so only its first year is given.
+std::string year_outside(const Job& J) {
+  const std::string first = std::to_string(J.IYRA + 1);
+  std::string why = "year " + std::to_string(J.IYRCD);
+  if (J.IPASS == 1) return why + " is before the analysis period (from " + first + ")";
+  const std::string period =
+      " the analysis period (" + first + "-" + std::to_string(J.IYRA + J.NYRS) + ")";
+  return why + (J.IYR <= 0 ? " is before" : " is after") + period;
+}
+
+// What is wrong with the station table after the end card, the first of the causes that the
+// test after the end card finds.
+std::string table_exceeded(const Job& J) {
+  if (J.NYRS > MAXYRS)
+    return "the flow cards run to " + std::to_string(J.IYRA + J.NYRS) + ": the analysis period " +
+           std::to_string(J.IYRA + 1) + "-" + std::to_string(J.IYRA + J.NYRS) + " is " +
+           std::to_string(J.NYRS) + " years; at most 100 fit";
+  if (J.NSTA <= 0) return "no flow card before the end card: the job has no station";
+  return count_of(J.NSTA, "station", "stations") + " and " +
+         count_of(J.NCOMB, "combination", "combinations") + " need " +
+         std::to_string(J.NSTA + J.NCOMB) + " slots; at most 5 fit";
 }
 
 // Combination stations to slots, in card order; a station without flow cards is dropped and
@@ -140,12 +169,13 @@ void read_flow_cards(Job& J, Units& io) {
     const int k = station_slot(J, io);
     J.IYR = J.IYRCD - J.IYRA;
     if (J.IPASS == 1 && J.IYR > J.NYRS) J.NYRS = J.IYR;
-    if (J.IYR <= 0 || J.IYR > J.NYRS) unacceptable_year(J, io, J.IYRCD);
+    if (J.IYR <= 0 || J.IYR > J.NYRS) unacceptable_year(J, io, J.IYRCD, year_outside(J));
     store_flows(J, k);
   }
 
   J.NSTA1 = J.NSTA + 1;
-  if (J.NYRS > MAXYRS || J.NSTA + J.NCOMB > MAXSTA || J.NSTA <= 0) dimension_exceeded(J, io);
+  if (J.NYRS > MAXYRS || J.NSTA + J.NCOMB > MAXSTA || J.NSTA <= 0)
+    dimension_exceeded(J, io, table_exceeded(J));
   J.NSTAP(J.IPASS) = J.NSTA;
   J.NSTA2 = 2 * J.NSTA;
 

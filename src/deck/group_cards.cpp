@@ -7,6 +7,8 @@
 // EXCEEDED before anything of the card is stored or echoed.
 #include "deck/group_cards.h"
 
+#include <string>
+
 #include "driver/messages.h"
 #include "records/record.h"
 
@@ -30,26 +32,36 @@ constexpr int kMaxGroupEntries = 5;  // stations of a combination, upstream stat
 constexpr int kMaxTandemGroups = 5;  // rows of IUSTA
 constexpr int kMaxTests = 5;         // entries of INDEP and IDEP
 
-// A count read from the deck must fit its table; anything else ends the job.
-void check_count(Job& J, Units& io, int count, int limit) {
-  if (count < 0 || count > limit) dimension_exceeded(J, io);
+// A count read from the deck must fit its table; anything else ends the job. The diagnostic
+// reads "<asks> 6 <things>; at most 5 fit", as "combination 1 has 6 stations; at most 5 fit",
+// and names `card` (0: the card last read).
+void check_count(Job& J, Units& io, int count, int limit, const std::string& asks,
+                 const char* things, int card = 0) {
+  if (count >= 0 && count <= limit) return;
+  std::string why = asks + " " + std::to_string(count) + " " + things;
+  why += count < 0 ? "; the number must be 0 to " + std::to_string(limit)
+                   : "; at most " + std::to_string(limit) + " fit";
+  dimension_exceeded(J, io, why, card);
 }
 
 // Combination card and ratio card of combination m.
 void read_combination(Job& J, Units& io, int m) {
+  const std::string number = std::to_string(m);
   int n = 0;
   {
-    RecordReader r(*io.deck, kGroupCard, "a combination card");
-    n = r.i(Field{"number of stations of the combination"});
-    check_count(J, io, n, kMaxGroupEntries);
-    for (int l = 1; l <= n; ++l) J.ICOMB(m, l) = r.i(Field{"station of the combination", l});
+    const std::string card = "the combination card of combination " + number;
+    RecordReader r(*io.deck, kGroupCard, card.c_str());
+    n = r.i(Field{"number of stations of combination", m});
+    check_count(J, io, n, kMaxGroupEntries, "combination " + number + " has", "stations");
+    for (int l = 1; l <= n; ++l) J.ICOMB(m, l) = r.i(Field{"station", l, "of the combination"});
   }
   write(*io.report, kCombEcho, m, n, each(1, n, [&](int l) { return J.ICOMB(m, l); }));
   J.NSTCMB(m) = n;
 
   {
-    RecordReader r(*io.deck, kRatioCard, "a ratio card");
-    r.f(Field{"columns 2-8 of the ratio card"});  // read and not used
+    const std::string card = "the ratio card of combination " + number;
+    RecordReader r(*io.deck, kRatioCard, card.c_str());
+    r.f(Field{"unused field, read as a number"});
     for (int l = 1; l <= n; ++l) J.RATIO(m, l) = r.f(Field{"ratio of station", l});
   }
   write(*io.report, kRatioEcho, each(1, n, [&](int l) { return J.RATIO(m, l); }));
@@ -59,10 +71,12 @@ void read_combination(Job& J, Units& io, int m) {
 void read_tandem_group(Job& J, Units& io, int t) {
   int n = 0;
   {
-    RecordReader r(*io.deck, kGroupCard, "a tandem-group card");
+    const std::string card = "the card of tandem group " + std::to_string(t);
+    RecordReader r(*io.deck, kGroupCard, card.c_str());
     J.IDSTA(t) = r.i(Field{"downstream station"});
     n = r.i(Field{"number of upstream stations"});
-    check_count(J, io, n, kMaxGroupEntries);
+    check_count(J, io, n, kMaxGroupEntries, "tandem group " + std::to_string(t) + " has",
+                "upstream stations");
     for (int l = 1; l <= n; ++l) J.IUSTA(t, l) = r.i(Field{"upstream station", l});
   }
   write(*io.report, kTandemEcho, t, J.IDSTA(t), each(1, n, [&](int l) { return J.IUSTA(t, l); }));
@@ -79,21 +93,26 @@ void build_month_table(Job& J) {
   }
 }
 
+// The counts of the job-control cards are about the second job-control card, whatever cards
+// have been read since.
 void read_group_cards(Job& J, Units& io) {
-  check_count(J, io, J.NCOMB, kMaxCombinations);
+  check_count(J, io, J.NCOMB, kMaxCombinations, "NCOMB asks for", "combinations",
+              control_card(J, 2));
   for (int m = 1; m <= J.NCOMB; ++m) read_combination(J, io, m);
 
-  check_count(J, io, J.NTNDM, kMaxTandemGroups);
+  check_count(J, io, J.NTNDM, kMaxTandemGroups, "NTNDM asks for", "tandem groups",
+              control_card(J, 2));
   for (int t = 1; t <= J.NTNDM; ++t) read_tandem_group(J, io, t);
 }
 
 void read_consistency_cards(Job& J, Units& io) {
-  check_count(J, io, J.NCSTY, kMaxTests);
+  check_count(J, io, J.NCSTY, kMaxTests, "NCSTY asks for", "consistency tests", control_card(J, 2));
   if (J.NCSTY <= 0) return;
   write(*io.report, kConsistencyHeading);
   for (int j = 1; j <= J.NCSTY; ++j) {
     {
-      RecordReader r(*io.deck, kGroupCard, "a consistency-test card");
+      const std::string card = "the card of consistency test " + std::to_string(j);
+      RecordReader r(*io.deck, kGroupCard, card.c_str());
       J.INDEP(j) = r.i(Field{"independent station"});
       J.IDEP(j) = r.i(Field{"dependent station"});
     }

@@ -10,7 +10,9 @@
 #include "deck/group_cards.h"
 #include "deck/flow_cards.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "driver/messages.h"
 #include "records/record.h"
@@ -22,27 +24,59 @@ const Layout kCorrelationCard("(1X,I3,I4,12F6.3)");
 const Layout kStatisticsCard("(1X,I7,12F6.3)");
 const Layout kIncrementCard("(1X,I7,12F6.1)");
 
+// The stations of the statistics cards by their order in the deck, for the diagnostics: the
+// cards of slot 2 are those of the second station.
+const char* ordinal(int k) {
+  static constexpr std::array<const char*, MAXSTA> kOrdinals = {"first", "second", "third",
+                                                                "fourth", "fifth"};
+  return kOrdinals.at(static_cast<std::size_t>(k - 1));
+}
+
+// "the correlation card of the second station with the first (same month)"; `other` is the slot
+// of the companion, `preceding` whether the companion is taken in the preceding month.
+std::string correlation_card(int k, int other, bool preceding) {
+  std::string name = std::string("the correlation card of the ") + ordinal(k) + " station with ";
+  name += other == k ? std::string("itself") : std::string("the ") + ordinal(other);
+  name += preceding ? " (preceding month)" : " (same month)";
+  return name;
+}
+
 // One correlation card: the two station numbers, and CORR(1..12, k, j).
 struct PairNumbers {
   int first = 0, second = 0;
 };
-PairNumbers read_correlation_card(Job& J, Units& io, int k, int j) {
-  RecordReader r(*io.deck, kCorrelationCard, "a correlation card");
+PairNumbers read_correlation_card(Job& J, Units& io, int k, int j, const std::string& name) {
+  RecordReader r(*io.deck, kCorrelationCard, name.c_str());
   PairNumbers p;
   p.first = r.i(Field{"station number"});
-  p.second = r.i(Field{"station number of the companion"});
+  p.second = r.i(Field{"companion station number"});
   for (int i = 1; i <= 12; ++i) J.CORR(i, k, j) = r.f(Field{"correlation of month", i});
   return p;
 }
 
-// A statistics card of slot k into table(1..12, k); `what` names the card in diagnostics.
+// DATA OUT OF ORDER for a correlation card that names other stations than slots k and `other`.
+[[noreturn]] void pair_out_of_order(Job& J, Units& io, const std::string& name,
+                                    const PairNumbers& p, int k, int other) {
+  data_out_of_order(J, io,
+                    name + " is for stations " + std::to_string(p.first) + " and " +
+                        std::to_string(p.second) + "; stations " + std::to_string(J.ISTA(k)) +
+                        " and " + std::to_string(J.ISTA(other)) + " were expected");
+}
+
+// A statistics card of slot k into table(1..12, k): `card` names the card ("mean card"),
+// `value` its twelve fields ("mean of month").
 template <class Table>
-void read_statistics_card(Job& J, Units& io, const Layout& layout, const char* what, int k,
-                          Table& table) {
-  RecordReader r(*io.deck, layout, what);
+void read_statistics_card(Job& J, Units& io, const Layout& layout, const char* card,
+                          const char* value, int k, Table& table) {
+  const std::string expected = std::to_string(J.ISTA(k));
+  const std::string name = std::string("the ") + card + " of station " + expected;
+  RecordReader r(*io.deck, layout, name.c_str());
   const int station = r.i(Field{"station number"});
-  for (int i = 1; i <= 12; ++i) table(i, k) = r.f(Field{"value of month", i});
-  if (station != J.ISTA(k)) data_out_of_order(J, io);
+  for (int i = 1; i <= 12; ++i) table(i, k) = r.f(Field{value, i});
+  if (station != J.ISTA(k))
+    data_out_of_order(J, io,
+                      std::string("the ") + card + " is for station " + std::to_string(station) +
+                          "; station " + expected + " was expected");
 }
 
 // The month position in the analysis year of a calendar month punched as a real on the mean
@@ -59,10 +93,11 @@ int month_position(const Job& J, double punched) {
 // Step a: the current-month cards of slot k >= 2, with slots 1..k-1.
 void read_current_month_cards(Job& J, Units& io, int k) {
   for (int j = 1; j <= k - 1; ++j) {
-    const PairNumbers p = read_correlation_card(J, io, k, j);
+    const std::string name = correlation_card(k, j, false);
+    const PairNumbers p = read_correlation_card(J, io, k, j, name);
     J.RAV(k, j) = J.CORR(1, k, j);
     if (J.IGNRL == 1) J.ISTA(k) = p.first;
-    if (p.first != J.ISTA(k) || p.second != J.ISTA(j)) data_out_of_order(J, io);
+    if (p.first != J.ISTA(k) || p.second != J.ISTA(j)) pair_out_of_order(J, io, name, p, k, j);
     for (int i = 1; i <= 12; ++i) J.CORR(i, j, k) = J.CORR(i, k, j);
   }
 }
@@ -73,19 +108,27 @@ void read_preceding_month_cards(Job& J, Units& io, int k) {
   const int last = J.IGNRL == 1 ? k + J.NSTA : 2 * J.NSTA;
   for (int j = first; j <= last; ++j) {
     const int other = j - J.NSTA;
-    const PairNumbers p = read_correlation_card(J, io, k, j);
+    const std::string name = correlation_card(k, other, true);
+    const PairNumbers p = read_correlation_card(J, io, k, j, name);
     if (k == 1) {
       J.ISTA(1) = p.first;
       J.ISTA(other) = p.second;
     }
     if (J.IGNRL == 1) J.RAV(k, k) = J.CORR(1, k, j);
-    if (p.first != J.ISTA(k) || p.second != J.ISTA(other)) data_out_of_order(J, io);
+    if (p.first != J.ISTA(k) || p.second != J.ISTA(other)) {
+      // The first station's card with itself sets its number from both columns: they must agree.
+      if (k == 1 && other == 1)
+        data_out_of_order(J, io,
+                          name + " is for stations " + std::to_string(p.first) + " and " +
+                              std::to_string(p.second) + "; it must name one station twice");
+      pair_out_of_order(J, io, name, p, k, other);
+    }
   }
 }
 
 // Step 8: the statistics of slot k.
 void read_station_statistics(Job& J, Units& io, int k) {
-  read_statistics_card(J, io, kStatisticsCard, "a mean card", k, J.XMEAN);
+  read_statistics_card(J, io, kStatisticsCard, "mean card", "mean of month", k, J.XMEAN);
   // The first five means double as the generalized statistics of the station.
   J.AVMX(k) = J.XMEAN(1, k);
   J.AVMN(k) = J.XMEAN(2, k);
@@ -93,16 +136,22 @@ void read_station_statistics(Job& J, Units& io, int k) {
   J.MAXMO(k) = month_position(J, J.XMEAN(4, k));
   J.MINMO(k) = month_position(J, J.XMEAN(5, k));
   if (J.IGNRL == 1) return;
-  read_statistics_card(J, io, kStatisticsCard, "a standard-deviation card", k, J.STDDEV);
-  read_statistics_card(J, io, kStatisticsCard, "a skew card", k, J.SKEW);
-  read_statistics_card(J, io, kIncrementCard, "an increment card", k, J.INCRMT);
+  read_statistics_card(J, io, kStatisticsCard, "standard-deviation card",
+                       "standard deviation of month", k, J.STDDEV);
+  read_statistics_card(J, io, kStatisticsCard, "skew card", "skew of month", k, J.SKEW);
+  read_statistics_card(J, io, kIncrementCard, "increment card", "increment of month", k, J.INCRMT);
 }
 
 }  // namespace
 
 void read_statistics_cards(Job& J, Units& io) {
   // NSTA comes from the job-control card here and sizes every loop below.
-  if (J.NSTA < 1 || J.NSTA > MAXSTA) dimension_exceeded(J, io);
+  if (J.NSTA < 1 || J.NSTA > MAXSTA)
+    dimension_exceeded(J, io,
+                       "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
+                           " of statistics; " +
+                           (J.NSTA < 1 ? "at least 1 is needed" : "at most 5 fit"),
+                       control_card(J, 1));
 
   for (int k = 1; k <= J.NSTA; ++k) {
     if (k >= 2) read_current_month_cards(J, io, k);
@@ -113,7 +162,12 @@ void read_statistics_cards(Job& J, Units& io) {
 
   // The station table is known now: the groups of the pass refer to its slots, and the series
   // of the combinations must find room after the stations, as with flow cards.
-  if (J.NSTA + J.NCOMB > MAXSTA) dimension_exceeded(J, io);
+  if (J.NSTA + J.NCOMB > MAXSTA)
+    dimension_exceeded(J, io,
+                       "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
+                           " and NCOMB for " + count_of(J.NCOMB, "combination", "combinations") +
+                           ": " + std::to_string(J.NSTA + J.NCOMB) + " slots; at most 5 fit",
+                       control_card(J, 2));
   J.NSTAP(J.IPASS) = J.NSTA;
   assign_group_slots(J);
 }

@@ -43,6 +43,9 @@ struct Job {
   int IYRA = 0, IMNTH = 0, IANAL = 0, MXRCS = 0, NYRG = 0, NYMXG = 0, NPASS = 0, IPCHQ = 0,
       IPCHS = 0, NSTA = 0;
   int NCOMB = 0, NTNDM = 0, NCSTY = 0, IGNRL = 0, NPROJ = 0, IYRPJ = 0, MTHPJ = 0, LYRPJ = 0;
+  // Card number of the first job-control card (the second follows it), for the diagnostics of
+  // data errors that a job-control value causes.
+  int JCCARD = 0;
 
   // ---- Job and pass bookkeeping ----
   int IPASS = 0, KFIRST = 1, NSTAPV = 0, ISEED = 0, NSTA1 = 0, NSTA2 = 0, NYRS = 0;

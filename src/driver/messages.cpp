@@ -13,13 +13,14 @@ const Layout kOutOfOrder("(/,' DATA OUT OF ORDER')");
 const Layout kYear("(/,' UNACCEPTABLE YEAR',I5)");
 const Layout kInconsistent("(' CORRELATION MATRIX INCONSISTENT')");
 
-// "flowsynth: unit 1 (deck.dat), card 58: <why>; job 2 abandoned" on standard error.
-void note(Job& J, Units& io, std::string_view why, const char* ending) {
+// "flowsynth: unit 1 (deck.dat), card 58: <why>; job 2 abandoned" on standard error; `card` 0
+// names the card last read.
+void note(Job& J, Units& io, std::string_view why, const char* ending, int card = 0) {
   if (io.diag == nullptr) return;
   std::string line = "flowsynth: ";
   if (io.deck != nullptr)
     line += "unit " + std::to_string(io.deck->number()) + " (" + io.deck->name() + "), card " +
-            std::to_string(io.deck->line_number()) + ": ";
+            std::to_string(card > 0 ? card : io.deck->line_number()) + ": ";
   line += why;
   line += "; job " + std::to_string(J.JOBNO) + " " + ending;
   io.diag->record(line.data(), line.size(), true);
@@ -31,29 +32,28 @@ std::string fallback(std::string_view why, const std::string& general) {
 }
 }  // namespace
 
-void dimension_exceeded(Job& J, Units& io, std::string_view why) {
+void dimension_exceeded(Job& J, Units& io, std::string_view why, int card) {
   write(*io.report, kDimension, J.NYRS, J.NSTA, J.NCOMB, J.IPASS);
   note(J, io,
        fallback(why, "DIMENSION EXCEEDED: the job needs more than the tables hold (NYRS " +
                          std::to_string(J.NYRS) + ", NSTA " + std::to_string(J.NSTA) +
                          ", NCOMB " + std::to_string(J.NCOMB) + ", IPASS " +
                          std::to_string(J.IPASS) + ")"),
-       "abandoned");
+       "abandoned", card);
   throw JobEnd{};
 }
 
-void data_out_of_order(Job& J, Units& io, std::string_view why) {
+void data_out_of_order(Job& J, Units& io, std::string_view why, int card) {
   write(*io.report, kOutOfOrder);
   note(J, io, fallback(why, "DATA OUT OF ORDER: the card is not for the station expected"),
-       "abandoned");
+       "abandoned", card);
   throw JobEnd{};
 }
 
-void unacceptable_year(Job& J, Units& io, int year, std::string_view why) {
+void unacceptable_year(Job& J, Units& io, int year, std::string_view why, int card) {
   write(*io.report, kYear, year);
-  note(J, io,
-       fallback(why, "year " + std::to_string(year) + " lies outside the analysis period"),
-       "abandoned");
+  note(J, io, fallback(why, "year " + std::to_string(year) + " lies outside the analysis period"),
+       "abandoned", card);
   throw JobEnd{};
 }
 
@@ -64,5 +64,9 @@ void correlation_matrix_inconsistent(Job& J, Units& io) {
 }
 
 void note_job_end(Job& J, Units& io, std::string_view why) { note(J, io, why, "ended"); }
+
+std::string count_of(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 
 }  // namespace flowsynth

@@ -2,6 +2,7 @@
 // goes on at the search for the next title card.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "driver/job.h"
@@ -9,20 +10,29 @@
 
 namespace flowsynth {
 
-// Each message may carry `why`: what was wrong with the card last read, in the user's words.
+// Each message may carry `why`: what is wrong, in the user's words, with the card it is about.
+// That card is `card` (its line number in the deck), or the card last read when `card` is 0.
 // Besides the report line, the job's abandonment is noted on standard error as
 // "flowsynth: unit 1 (basin.dat), card 58: <why>; job 2 abandoned".
 
 // "(/,' DIMENSION EXCEEDED',5X,'NYRS',I4,...)" with the current NYRS, NSTA, NCOMB and IPASS.
-[[noreturn]] void dimension_exceeded(Job& J, Units& io, std::string_view why = {});
+[[noreturn]] void dimension_exceeded(Job& J, Units& io, std::string_view why = {}, int card = 0);
 // "(/,' DATA OUT OF ORDER')": a statistics card for another station than the expected one.
-[[noreturn]] void data_out_of_order(Job& J, Units& io, std::string_view why = {});
+[[noreturn]] void data_out_of_order(Job& J, Units& io, std::string_view why = {}, int card = 0);
 // "(/,' UNACCEPTABLE YEAR',I5)" with the year as punched.
-[[noreturn]] void unacceptable_year(Job& J, Units& io, int year, std::string_view why = {});
+[[noreturn]] void unacceptable_year(Job& J, Units& io, int year, std::string_view why = {},
+                                    int card = 0);
 // "(' CORRELATION MATRIX INCONSISTENT')": the consistency adjustment gave up.
 [[noreturn]] void correlation_matrix_inconsistent(Job& J, Units& io);
 
 // Notes on standard error that the job ends without a report message (a repair that gave up).
 void note_job_end(Job& J, Units& io, std::string_view why);
+
+// The card number of job-control card 1 or 2 of the job, for `card`: the data errors that a
+// job-control value causes are about that card. 0 (the card last read) before any is read.
+inline int control_card(const Job& J, int which) { return J.JCCARD > 0 ? J.JCCARD + which - 1 : 0; }
+
+// "6 stations", "1 combination": a count with its noun, for the texts of `why`.
+std::string count_of(int n, std::string_view one, std::string_view many);
 
 }  // namespace flowsynth

@@ -41,8 +41,36 @@ const Layout kConsoleCards("(T25,'Unit 13')");
 
 bool is_title_card(const Word& w) { return w[0] == 'A' && w[1] == ' ' && w[2] == ' ' && w[3] == ' '; }
 
+// The job-control values in card order, with the names that the diagnostics of an unreadable
+// value give them.
+struct ControlValue {
+  int Job::*value;
+  const char* name;
+};
+constexpr ControlValue kControlValues[18] = {
+    {&Job::IYRA, "IYRA, first year of the analysis period"},
+    {&Job::IMNTH, "IMNTH, month that opens the analysis year"},
+    {&Job::IANAL, "IANAL, analysis switch"},
+    {&Job::MXRCS, "MXRCS, years of a period of the completed record"},
+    {&Job::NYRG, "NYRG, years of synthetic flows"},
+    {&Job::NYMXG, "NYMXG, years of a generation period"},
+    {&Job::NPASS, "NPASS, number of passes"},
+    {&Job::IPCHQ, "IPCHQ, flow punch switch"},
+    {&Job::IPCHS, "IPCHS, statistics punch switch"},
+    {&Job::NSTA, "NSTA, number of stations of the statistics cards"},
+    {&Job::NCOMB, "NCOMB, number of combinations"},
+    {&Job::NTNDM, "NTNDM, number of tandem groups"},
+    {&Job::NCSTY, "NCSTY, number of consistency tests"},
+    {&Job::IGNRL, "IGNRL, generalized statistics switch"},
+    {&Job::NPROJ, "NPROJ, number of projections"},
+    {&Job::IYRPJ, "IYRPJ, first year of the projections"},
+    {&Job::MTHPJ, "MTHPJ, month that starts the projections"},
+    {&Job::LYRPJ, "LYRPJ, last year of the projections"},
+};
+
 // Steps 4 to 8: the title-card search, the title and job-control cards and the job set-up.
 Stage start_job(Job& J, Units& io) {
+  io.deck->set_job(0, 0);  // the cards searched belong to no job yet
   for (;;) {
     RecordReader r(*io.deck, kTitleCard, "a title card: the deck has no ending job");
     r.a(J.ICOL1.data(), 4);
@@ -65,11 +93,9 @@ Stage start_job(Job& J, Units& io) {
   {
     RecordReader r(*io.deck, kJobControl, "the first job-control card",
                    "the second job-control card");
-    int* v[18] = {&J.IYRA,  &J.IMNTH, &J.IANAL, &J.MXRCS, &J.NYRG,  &J.NYMXG,
-                  &J.NPASS, &J.IPCHQ, &J.IPCHS, &J.NSTA,  &J.NCOMB, &J.NTNDM,
-                  &J.NCSTY, &J.IGNRL, &J.NPROJ, &J.IYRPJ, &J.MTHPJ, &J.LYRPJ};
-    for (int* p : v) *p = r.i();
+    for (const ControlValue& c : kControlValues) J.*c.value = r.i(Field{c.name});
   }
+  J.JCCARD = io.deck->line_number() - 1;
   // The run ends at a job that asks for neither generation nor analysis.
   if (static_cast<long long>(J.NYRG) + J.IANAL <= 0) return Stage::RunEnd;
   write(*io.report, kJobControlNames);
@@ -185,13 +211,26 @@ Stage run_stage(Job& J, Units& io, Stage stage) {
   return Stage::RunEnd;
 }
 
-void run_jobs(Job& J, Units& io) {
+namespace {
+// Cuts a job-control value to its bound; a bound of 0 leaves it as it is.
+void cap(int& value, int bound) {
+  if (bound > 0 && value > bound) value = bound;
+}
+}  // namespace
+
+void run_jobs(Job& J, Units& io, const RunLimits& limits) {
   Stage stage = Stage::Search;
   while (stage != Stage::RunEnd) {
+    const Stage from = stage;
+    if (from == Stage::Search && limits.max_jobs > 0 && J.JOBNO >= limits.max_jobs) return;
     try {
       stage = run_stage(J, io, stage);
     } catch (const JobEnd&) {
       stage = Stage::Search;
+    }
+    if (from == Stage::Search && stage == Stage::PassStart) {
+      cap(J.NYRG, limits.max_years_generated);
+      cap(J.NPROJ, limits.max_projections);
     }
   }
 }
@@ -210,7 +249,8 @@ void flush_all(OutUnit* units[], int n, std::string* first_error, int* status) {
   }
 }
 
-// Reads one console answer of up to 80 characters; trailing blanks are not part of it.
+// Reads one console answer of up to 80 characters; trailing blanks are not part of it. The rest
+// of a longer line is read and dropped, never kept.
 std::string read_answer(std::FILE* in, const char* what) {
   std::string line;
   int c;
@@ -218,7 +258,7 @@ std::string read_answer(std::FILE* in, const char* what) {
   while ((c = std::fgetc(in)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    if (line.size() <= 80) line.push_back(static_cast<char>(c));  // 81: room for a CR to drop
   }
   if (!any)
     throw FatalError{std::string("console: end of input while reading the name of ") + what,
@@ -237,7 +277,9 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
   std::string stamp = make_stamp(clock);
   std::memcpy(J.STAMP, stamp.data(), 23);
 
-  StreamOut console(0, "console", out, false);
+  // Units 3 and 13 share the console's unit when their answers are blank, so that prompts,
+  // report and card images reach standard output in the order they were written.
+  StreamOut console(0, "standard output", out, false);
   StreamOut diag(0, "standard error", err, false);
   std::unique_ptr<InUnit> deck;
   std::unique_ptr<StreamOut> report_file, cards_file;
@@ -290,7 +332,8 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
 }
 
 int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& report,
-                  MemoryOut& cards, std::string* diagnostic, MemoryOut* notes) {
+                  MemoryOut& cards, std::string* diagnostic, MemoryOut* notes,
+                  const RunLimits& limits) {
   auto job = std::make_unique<Job>();
   Job& J = *job;
   std::memcpy(J.STAMP, stamp, 23);
@@ -301,7 +344,7 @@ int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& re
   io.cards = &cards;
   io.diag = notes;
   try {
-    run_jobs(J, io);
+    run_jobs(J, io, limits);
   } catch (const FatalError& e) {
     if (diagnostic != nullptr) *diagnostic = e.text;
     return e.status;

@@ -17,8 +17,19 @@ enum class Stage { Search, PassStart, T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T
 // errors the run (FatalError); both are left to the caller.
 Stage run_stage(Job& J, Units& io, Stage stage);
 
+// Bounds on the work of one run, for the fuzzing harness only; a real run has none. A deck may
+// ask for up to 99,999,999 years of synthetic flows or projections, which a real run carries out
+// but a fuzzer cannot wait for. Zero means no bound. The bounds act after the job-control echo,
+// so the report still shows the values as punched: NYRG and NPROJ are cut to their bounds, and
+// the job after the first max_jobs ends the run as an ending job would.
+struct RunLimits {
+  int max_jobs = 0;
+  int max_years_generated = 0;  // NYRG
+  int max_projections = 0;      // NPROJ
+};
+
 // Runs the job loop over open units until the ending job. FatalError propagates.
-void run_jobs(Job& J, Units& io);
+void run_jobs(Job& J, Units& io, const RunLimits& limits = {});
 
 // The whole program: stamp, console dialogue on `in` / `out`, the units, the job loop. Returns
 // the exit status; a fatal error is reported on `err` as "flowsynth: <text>".
@@ -26,8 +37,9 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
 
 // A run on a deck held in memory, with report and card output in memory (tests, fuzzing).
 // Returns the exit status; a fatal diagnostic goes to `diagnostic`, the notes of abandoned jobs
-// to `notes` when given.
+// to `notes` when given. `limits` bound the work of the run (the fuzzing harness).
 int run_in_memory(const std::string& deck, const char* stamp, MemoryOut& report, MemoryOut& cards,
-                  std::string* diagnostic, MemoryOut* notes = nullptr);
+                  std::string* diagnostic, MemoryOut* notes = nullptr,
+                  const RunLimits& limits = {});
 
 }  // namespace flowsynth

@@ -1,6 +1,7 @@
 #include "gen/generation.h"
 
 #include <cmath>
+#include <string>
 
 #include "correl/flow_listing.h"
 #include "correl/linsol.h"
@@ -93,9 +94,16 @@ void projection_start(Job& J, Units& io) {
     J.ITLAST = 12 * (J.IYBEG - 1) + 1;
   }
   // A first year before the analysis period or a month that is no month would read outside the
-  // flow and statistics tables.
-  if (J.IYBEG < 1 || mL < 1 || mL > 12 || J.ITLAST < 1 || J.ITLAST > MAXMOS)
-    dimension_exceeded(J, io);
+  // flow and statistics tables; a start after the recorded years has no recorded month to start
+  // from (the month before it holds the missing mark).
+  if (J.IYBEG < 1 || mL < 1 || mL > 12 || J.ITLAST < 1 || J.ITLAST > MAXMOS ||
+      (J.ITLAST > 1 && J.ITLAST > 12 * J.NYRS + 1))
+    dimension_exceeded(J, io,
+                       "the projections start in month " + std::to_string(J.MTHPJ) + " of " +
+                           std::to_string(J.IYRPJ) + ", outside the recorded years (" +
+                           std::to_string(J.IYRA + 1) + "-" + std::to_string(J.IYRA + J.NYRS) +
+                           ")",
+                       control_card(J, 2));
 
   for (int s = 1; s <= J.NSTA; ++s) {
     if (J.ITLAST == 1 || J.STDDEV(mL, s) == 0.0) {
@@ -121,35 +129,65 @@ void projection_start(Job& J, Units& io) {
 
 void generate_period(Job& J) {
   if (J.IPASS == 1) J.IYRB = J.IYEAR;
-  for (int s = 1; s <= J.NSTA; ++s) {
-    for (int m = 1; m <= 12; ++m) {
-      J.GMEAN(m, s) = 0.0;
-      J.GSD(m, s) = 0.0;
+  const int n = J.NSTA, first = J.KFIRST, kept = J.NSTAPV;
+  if (n > 0) check_index(n, MAXSTA);
+  if (kept > 0) check_index(kept, MAXSTA);
+  if (first <= n) check_index(first, MAXSTA);
+  const int last = n > kept ? n : kept;  // the slots whose sums the period touches
+
+  // The model and the state of the period, held here while it is generated and stored back at
+  // its end; every value is a 4-byte real as in the job's tables, so the arithmetic is theirs.
+  Real coef[13][MAXSTA + 1][MAXSTA + 1], resid[13][MAXSTA + 1];
+  Real gmean[13][MAXSTA + 1], gsd[13][MAXSTA + 1];
+  Real zval[MAXSTA + 1];
+  for (int m = 1; m <= 12; ++m) {
+    for (int s = first; s <= n; ++s) {
+      resid[m][s] = J.RESID(m, s);
+      for (int j = 1; j <= n; ++j) coef[m][s][j] = J.COEF(m, s, j);
+    }
+    for (int s = 1; s <= last; ++s) {
+      gmean[m][s] = s <= n ? 0.0 : double(J.GMEAN(m, s));
+      gsd[m][s] = s <= n ? 0.0 : double(J.GSD(m, s));
     }
   }
+  for (int s = 1; s <= MAXSTA; ++s) zval[s] = J.ZVAL(s);
+
+  float e[12 * MAXSTA];  // the normal deviates of one year, in the order they are drawn
   for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+    int months = 0;
+    for (int m = 1; m <= 12; ++m)
+      if (month_index(iy, m) > J.ITLAST) ++months;
+    normal_deviates(J, e, first <= n ? months * (n - first + 1) : 0);
+    const float* next = e;
     for (int m = 1; m <= 12; ++m) {
       const int t = month_index(iy, m);
-      for (int s = 1; s <= J.NSTAPV; ++s) J.ZVAL(s) = J.Q(t, s);
+      for (int s = 1; s <= kept; ++s) zval[s] = J.Q(t, s);
       if (t <= J.ITLAST) continue;  // a recorded month kept by a projection
       // A slot kept from an earlier pass has its sums from its read-back deviates, so that its
       // conversion reproduces the flows that pass generated for it.
-      for (int s = 1; s <= J.NSTAPV; ++s) {
+      for (int s = 1; s <= kept; ++s) {
         const double x = J.Q(t, s);
-        J.GMEAN(m, s) = x + J.GMEAN(m, s);
-        J.GSD(m, s) = x * x + J.GSD(m, s);
+        gmean[m][s] = x + gmean[m][s];
+        gsd[m][s] = x * x + gsd[m][s];
       }
-      for (int s = J.KFIRST; s <= J.NSTA; ++s) {
-        const double e = normal_deviate(J);
-        Real x = e * J.RESID(m, s);
-        for (int j = 1; j <= J.NSTA; ++j) x = J.COEF(m, s, j) * J.ZVAL(j) + x;
-        J.GMEAN(m, s) = x + J.GMEAN(m, s);
-        J.GSD(m, s) = x * x + J.GSD(m, s);
+      for (int s = first; s <= n; ++s) {
+        const double e = *next++;
+        Real x = e * resid[m][s];
+        for (int j = 1; j <= n; ++j) x = coef[m][s][j] * zval[j] + x;
+        gmean[m][s] = x + gmean[m][s];
+        gsd[m][s] = x * x + gsd[m][s];
         J.Q(t, s) = x;
-        J.ZVAL(s) = x;  // the stations after s in this month see its new deviate
+        zval[s] = x;  // the stations after s in this month see its new deviate
       }
     }
   }
+
+  for (int m = 1; m <= 12; ++m)
+    for (int s = 1; s <= last; ++s) {
+      J.GMEAN(m, s) = gmean[m][s];
+      J.GSD(m, s) = gsd[m][s];
+    }
+  for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = zval[s];
 }
 
 void set_period_years(Job& J) { J.YRSG = J.NYPER - J.IYBEG + 1; }

@@ -1,148 +1,179 @@
-// The end of a pass and the generation schedule.
+// The end of a pass, the pass card and the stations kept from earlier passes.
 //
-// The schedule is a small state machine whose states are the steps of the schedule: a warm-up
-// or the projections, then periods of NYMXG years (100 when NYMXG <= 0) until NYRG years have
-// been generated, each period replaying the passes of the job in order.
+// A job of several passes analyses its stations in groups of at most five. At the end of each
+// pass its statistics and regression coefficients go to scratch file A (its completed flows are
+// already on scratch file B); the next pass card names the stations kept, which are read back
+// into the first slots before the new pass reads its own cards.
 #include "gen/passes.h"
 
+#include <string>
+
 #include "driver/messages.h"
-#include "gen/gen_listing.h"
-#include "gen/generation.h"
+#include "gen/scratch.h"
 #include "records/errors.h"
+#include "records/heading.h"
 #include "records/record.h"
-#include "stats/volumes.h"
 
 namespace flowsynth {
 namespace {
 
-const Layout kProjectionsNeedOnePass("(/,' PROJECTIONS NEED A JOB OF ONE PASS')");
+const Layout kPassCard("(1X,I7,9I8)");
+const Layout kPassLines("('0PASS',I3,/,' STA(S) FROM PREVIOUS PASSES',10I6)");
+const Layout kNotFound("(/,' STATION',I5,' OF THE PASS CARD NOT FOUND IN EARLIER PASSES')");
 
-// Jobs of several passes carry their stations between passes on the scratch files; that part of
-// the schedule is not in this build yet, and such a job ends the run with a diagnostic rather
-// than generating from the wrong stations.
-[[noreturn]] void several_passes_not_built() {
-  throw FatalError{"jobs of several passes (NPASS >= 2) are not supported by this build",
-                   kExitInput};
+// The pass's group on scratch file A, after the groups of the earlier passes: the header, then
+// one station record per slot with the NSTA coefficients of this pass.
+void write_pass_group(Job& J, Units& io) {
+  ScratchUnit a = ScratchUnit::A(J, io);
+  a.position_at_end();
+  append_pass_header(J, io);
+  J.IRECA = J.NRECA;
+  for (int s = 1; s <= J.NSTA; ++s) append_station_record(J, io, s);
+  J.IRECA = J.NRECA;
 }
 
-// Several passes, at the pass set-up of a period: the pass's header and station records from
-// scratch file A, the kept stations' deviates of this period from scratch file B, and the
-// end-of-period deviates ZEND of the new slots as their starting state.
-void pass_setup(Job&, Units&) { several_passes_not_built(); }
+// The pass card: the number of stations kept, NSTAPV, then their station numbers, which become
+// slots 1..NSTAPV.
+void read_pass_card(Job& J, Units& io) {
+  const std::string card = "the pass card of pass " + std::to_string(J.IPASS);
+  RecordReader r(*io.deck, kPassCard, card.c_str());
+  const int kept = r.i(Field{"number of stations kept"});
+  if (kept < 0 || kept > MAXSTA)
+    dimension_exceeded(J, io,
+                       card + " keeps " + std::to_string(kept) + " stations; from 0 to " +
+                           std::to_string(MAXSTA) + " fit");
+  J.NSTAPV = kept;
+  for (int s = 1; s <= kept; ++s) J.ISTA(s) = r.i(Field{"station kept", s});
+}
 
-// Several passes, after a pass of a period is generated: the generation records of the new
-// slots on scratch file B and their last deviates in ZEND.
-void save_pass_deviates(Job&, Units&) { several_passes_not_built(); }
+// The station numbers of the records that a search on a scratch file passes, in file order,
+// and the point a forward search has reached: searches never go back.
+class StationOrder {
+ public:
+  void add(int station) { sta_(++n_) = station; }
+  // Searches on from the station found last; false when the records run out first.
+  bool next(int station) {
+    while (pos_ < n_)
+      if (sta_(++pos_) == station) return true;
+    return false;
+  }
+  bool holds(int station) const {
+    for (int k = 1; k <= n_; ++k)
+      if (sta_(k) == station) return true;
+    return false;
+  }
 
-enum class Step {
-  kWarmUp,          // two years from ZVAL = 0.0, never listed
-  kProjection,      // one projection from a recorded month
-  kNextPeriod,      // the next period of NYMXG years, or the end of the job
-  kPassSetup,       // the pass's statistics and kept deviates (several passes)
-  kGenerate,        // the period heading and the deviates of the period
-  kSaveDeviates,    // the pass's deviates for the later passes (several passes)
-  kList,            // conversion, listing and punch, then the combination flows
-  kPeriodLength,    // volume tables of a full period and the length of the next
-  kNextPass,        // the next pass of the period, or the next period
+ private:
+  // Each of at most MAXPAS passes writes at most MAXSTA records of each kind.
+  Table1<int, MAXPAS * MAXSTA> sta_;
+  int n_ = 0, pos_ = 0;
 };
 
-}  // namespace
+// The completed flows on scratch file B: every slot of every pass listed so far.
+StationOrder completed_flows_order(Job& J, Units& io) {
+  StationOrder order;
+  ScratchUnit b = ScratchUnit::B(J, io);
+  b.rewind();
+  while (b.passed() < b.written()) order.add(leading_station(b.read("the completed flows")));
+  return order;
+}
 
-void generation_schedule(Job& J, Units& io) {
-  // A projection starts from the recorded flows in the flow table, which after several passes
-  // holds only the last pass's stations.
-  if (J.NPASS >= 2 && J.NPROJ > 0) {
-    write(*io.report, kProjectionsNeedOnePass);
-    return;
-  }
-  J.IYBEG = 1;
-  J.IPASS = 1;
-  J.IPER = 0;
-  J.ITLAST = 0;
-  Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
-  for (;;) {
-    switch (step) {
-      case Step::kWarmUp:
-        random_start(J);
-        J.NYPER = 2;
-        J.IYEAR = -2;
-        step = Step::kPassSetup;
-        break;
-      case Step::kProjection:
-        projection_start(J, io);
-        J.IPER += 1;
-        step = Step::kPassSetup;
-        break;
-      case Step::kNextPeriod:
-        if (J.NYRG <= 0) return;  // every year asked for has been generated
-        if (J.NYPER > J.NYRG) J.NYPER = J.NYRG;
-        J.NYRG -= J.NYPER;
-        J.IPER += 1;
-        step = Step::kPassSetup;
-        break;
-      case Step::kPassSetup:
-        // With one pass the arrays of the pass are used as they stand, and KFIRST is 1.
-        if (J.NPASS >= 2) pass_setup(J, io);
-        step = Step::kGenerate;
-        break;
-      case Step::kGenerate:
-        if (J.IPER > 0) period_heading(J, io);
-        // A period longer than the flow table holds (NYMXG above 100).
-        if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
-        generate_period(J);
-        step = Step::kSaveDeviates;
-        break;
-      case Step::kSaveDeviates:
-        if (J.NPASS >= 2) save_pass_deviates(J, io);
-        step = Step::kList;
-        break;
-      case Step::kList:
-        list_generated_period(J, io);
-        combination_flows(J);
-        step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
-        break;
-      case Step::kPeriodLength:
-        if (J.NYMXG <= 0) {
-          J.NYPER = 100;
-        } else if (J.IYEAR <= 0) {
-          J.NYPER = J.NYMXG;  // after the warm-up
-        } else if (J.NYPER < J.NYMXG) {
-          return;  // a short last period: the job ends without its volume table
-        } else {
-          J.ISTAGE = 0;
-          period_volumes(J, io);
-          J.NYPER = J.NYMXG;
-        }
-        step = Step::kNextPass;
-        break;
-      case Step::kNextPass:
-        if (J.NPASS >= 2) {
-          J.IPASS += 1;
-          if (J.IPER == 0 && J.IPASS <= J.NPASS) {
-            step = Step::kWarmUp;  // every pass gets its own warm-up
-          } else if (J.IPASS <= J.NPASS) {
-            step = Step::kPassSetup;
-          } else {
-            J.IPASS = 1;
-            step = Step::kNextPeriod;
-          }
-        } else {
-          step = Step::kNextPeriod;
-        }
-        break;
+// The station records on scratch file A, group by group; and the new stations of every pass,
+// the order in which the generation of a period leaves their deviates on scratch file B. Each
+// group is read with the count of station records its own header gives.
+void pass_groups_order(Job& J, Units& io, StationOrder* statistics, StationOrder* generated) {
+  ScratchUnit a = ScratchUnit::A(J, io);
+  a.rewind();
+  while (a.passed() < a.written()) {
+    const PassHeader h = read_pass_header(J, io);
+    for (int s = 1; s <= h.NSTA; ++s) {
+      statistics->add(leading_station(a.read("a station record")));
+      if (s >= h.KFIRST) generated->add(h.ISTA[s - 1]);
     }
   }
 }
+
+[[noreturn]] void kept_station_not_found(Job& J, Units& io, int station, const std::string& why) {
+  write(*io.report, kNotFound, station);
+  note_job_end(J, io, why);
+  throw JobEnd{};
+}
+
+// The kept stations are found by forward searches: of the completed flows on B and the station
+// records on A now, and of the deviates on B in every period of the generation. A station that
+// an earlier pass did not hold, or one listed out of the order in which the passes hold them,
+// would make a search run past the last record; the job ends at the pass card instead.
+void check_kept_stations(Job& J, Units& io) {
+  StationOrder flows = completed_flows_order(J, io);
+  StationOrder statistics, generated;
+  pass_groups_order(J, io, &statistics, &generated);
+  for (int s = 1; s <= J.NSTAPV; ++s) {
+    const int station = J.ISTA(s);
+    if (flows.next(station) && statistics.next(station) && generated.next(station)) continue;
+    const std::string which = "station " + std::to_string(station) + " kept by the pass card of pass " +
+                              std::to_string(J.IPASS);
+    if (!statistics.holds(station))
+      kept_station_not_found(J, io, station, which + " is in no earlier pass");
+    if (!flows.holds(station))
+      kept_station_not_found(J, io, station,
+                             which + " has no completed flows on scratch file B (its pass "
+                                     "listed no recorded and reconstituted flows)");
+    kept_station_not_found(J, io, station,
+                           which + " is out of order: the stations kept must follow the order "
+                                   "of the passes and slots that first held them");
+  }
+}
+
+// Reads the kept stations back into slots 1..NSTAPV: their completed flows from B and their
+// statistics, COEF and RESID from A, both searched forward from the first record. A group of A
+// is read with the count of station records in its own header, which a station deleted for
+// insufficient data after its pass counted its flow cards has made one shorter.
+void retrieve_kept_stations(Job& J, Units& io) {
+  ScratchUnit::B(J, io).rewind();
+  ScratchUnit::A(J, io).rewind();
+  int left = 0;  // station records of the current group still to read
+  int n = 0;     // its coefficients per month: the NSTA of its pass
+  for (int s = 1; s <= J.NSTAPV; ++s) {
+    read_analysis_record(J, io, s);
+    for (;;) {
+      if (left == 0) n = left = read_pass_header(J, io).NSTA;  // the next group begins
+      left -= 1;
+      if (read_station_record(J, io, s, n) == J.ISTA(s)) break;
+    }
+  }
+}
+
+}  // namespace
 
 bool end_of_pass(Job& J, Units& io) {
   if (J.NPASS <= 1) {
     generation_schedule(J, io);
     return false;
   }
-  // Several passes: the pass's group of records on scratch file A; then, while IPASS < NPASS,
-  // the next pass (page heading, pass card, the PASS line, KFIRST, the kept stations read back
-  // from the scratch files) continuing at the pass start; after the last pass, the schedule.
-  several_passes_not_built();
+  write_pass_group(J, io);
+  if (J.IPASS >= J.NPASS) {
+    generation_schedule(J, io);
+    return false;
+  }
+
+  J.IPASS += 1;
+  page_heading(*io.report, J.STAMP);
+  if (J.IPASS > MAXPAS)
+    dimension_exceeded(J, io,
+                       "NPASS asks for " + std::to_string(J.NPASS) + " passes; at most " +
+                           std::to_string(MAXPAS) + " fit");
+  read_pass_card(J, io);
+  write(*io.report, kPassLines, J.IPASS, each(1, J.NSTAPV, [&](int s) { return J.ISTA(s); }));
+  J.KFIRST = J.NSTAPV + 1;
+  check_kept_stations(J, io);
+  retrieve_kept_stations(J, io);
+  // A kept station heads no tandem group of the new pass, and its completed record has every
+  // year.
+  for (int s = 1; s <= J.NSTAPV; ++s) {
+    J.NUPST(s) = 0;
+    for (int m = 1; m <= 12; ++m) J.NYEARS(m, s) = J.NYRS;
+  }
+  return true;
 }
 
 }  // namespace flowsynth

@@ -1,22 +1,24 @@
-// Passes of a job and the generation schedule: warm-up or projections, then periods that replay
-// the passes.
+// The passes of a job: the end of a pass, the pass card of the next one, and the stations it
+// keeps from the earlier passes, read back from the scratch files.
 #pragma once
 
 #include "driver/job.h"
+#include "gen/schedule.h"
 #include "records/units.h"
 
 namespace flowsynth {
 
-// End of a pass after its regression set-up. Returns true when a next pass has begun (its pass
-// card read, the kept stations retrieved): the job goes on at the pass start. Otherwise runs the
-// generation schedule to its end and returns false.
+// End of a pass after its regression set-up. With several passes the pass's group goes to
+// scratch file A first: its header and the station records with the statistics, COEF and RESID
+// of every slot. While IPASS < NPASS the next pass begins: a page heading, its pass card, the
+// PASS lines, KFIRST, and its kept stations read back into slots 1..NSTAPV; the function then
+// returns true and the job goes on at the pass start. Otherwise it runs the generation schedule
+// to its end and returns false.
+//
+// Data errors end the job (JobEnd) with their report line: a 21st pass or a pass card that keeps
+// fewer than 0 or more than 5 stations (DIMENSION EXCEEDED), and a kept station that the
+// scratch files do not hold where the pass card puts it
+// (" STATION  nnn OF THE PASS CARD NOT FOUND IN EARLIER PASSES").
 bool end_of_pass(Job& J, Units& io);
-
-// The generation of a job after its last pass: the two-year warm-up (NPROJ <= 0) or the NPROJ
-// projections, then periods of NYMXG years (100 when NYMXG <= 0) until NYRG, counted down, is
-// used up; a short last period ends the job without its volume table. A job of several passes
-// with projections gets " PROJECTIONS NEED A JOB OF ONE PASS" instead. Returns at the normal end
-// of the job; data errors end it with JobEnd.
-void generation_schedule(Job& J, Units& io);
 
 }  // namespace flowsynth

@@ -89,9 +89,11 @@ void ScratchUnit::skip(const char* what) {
 const Record& ScratchUnit::search(int station, const char* what) {
   for (;;) {
     const Record& r = read(what);
-    if (!r.empty() && int_of(r[0]) == station) return r;
+    if (!r.empty() && leading_station(r) == station) return r;
   }
 }
+
+int leading_station(const Record& r) { return r.empty() ? 0 : int_of(r[0]); }
 
 // ---- Scratch file A ----
 

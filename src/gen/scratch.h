@@ -63,6 +63,9 @@ class ScratchUnit {
   const char* name_;
 };
 
+// The station number that leads a station record of A or a flow record of B.
+int leading_station(const ScratchFile::Record& r);
+
 // ---- Scratch file A: one group per pass ----
 
 // The header record of a pass: KFIRST, NSTA, ISTA(1..NSTA), all integers.

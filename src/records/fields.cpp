@@ -9,6 +9,8 @@ namespace {
 
 void stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
+std::uint64_t without_value = 0;
+
 // Writes the decimal digits of u, right-justified, ending at `end`; returns the count.
 int digits_back(char* end, unsigned __int128 u, int at_least) {
   int n = 0;
@@ -21,6 +23,34 @@ int digits_back(char* end, unsigned __int128 u, int at_least) {
   return n;
 }
 
+// The decimal digits of an integer field are written two at a time from the pairs 00..99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of u (1 for 0).
+int decimal_length(std::uint64_t u) {
+  int n = 1;
+  while (u >= 100) { u /= 100; n += 2; }
+  return u >= 10 ? n + 1 : n;
+}
+
+// The decimal digits of u, ending at `end`.
+void write_digits(char* end, std::uint64_t u) {
+  while (u >= 100) {
+    const unsigned r = static_cast<unsigned>(u % 100);
+    u /= 100;
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * r, 2);
+  }
+  if (u >= 10) {
+    std::memcpy(end - 2, kPairs + 2 * u, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + u);
+  }
+}
+
 constexpr std::uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
                                     1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL};
 
@@ -28,20 +58,22 @@ constexpr std::uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 1000
 
 void put_int(char* out, int w, int m, std::int64_t v) {
   if (v == kNoInteger) { stars(out, w); return; }
-  char tmp[40];
-  char* end = tmp + sizeof tmp;
-  bool neg = v < 0;
-  unsigned __int128 u = neg ? static_cast<unsigned __int128>(-(v + 1)) + 1
-                            : static_cast<unsigned __int128>(v);
-  int n = digits_back(end, u, m > 0 ? m : 1);
-  if (neg) { *(end - n - 1) = '-'; ++n; }
-  if (n > w) { stars(out, w); return; }
-  std::memset(out, ' ', static_cast<std::size_t>(w - n));
-  std::memcpy(out + (w - n), end - n, static_cast<std::size_t>(n));
+  const bool neg = v < 0;
+  const std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const int n = decimal_length(u);
+  const int shown = n > m ? n : m;  // digits shown, leading zeros included
+  if (shown + (neg ? 1 : 0) > w) { stars(out, w); return; }
+  char* end = out + w;
+  write_digits(end, u);
+  char* p = end - n;
+  while (p > end - shown) *--p = '0';
+  if (neg) *--p = '-';
+  if (p > out) std::memset(out, ' ', static_cast<std::size_t>(p - out));
 }
 
 void put_fixed(char* out, int w, int d, double v) {
-  if (!std::isfinite(v) || d < 0 || d > 9) { stars(out, w); return; }
+  if (!std::isfinite(v)) { ++without_value; stars(out, w); return; }
+  if (d < 0 || d > 9) { stars(out, w); return; }
   bool neg = v < 0.0;
   double ax = std::fabs(v);
   if (ax >= 1e18) { stars(out, w); return; }
@@ -188,9 +220,12 @@ bool read_real(std::string_view field, int d, float* v, const char** why) {
   return true;
 }
 
+std::uint64_t fields_without_value() { return without_value; }
+
 std::int64_t round_flow(double v) {
+  if (!std::isfinite(v)) { ++without_value; return kNoInteger; }
   double r = v + 0.5;
-  if (!std::isfinite(r) || r >= 9.0e18 || r <= -9.0e18) return kNoInteger;
+  if (r >= 9.0e18 || r <= -9.0e18) return kNoInteger;
   return static_cast<std::int64_t>(r);  // truncation toward zero
 }
 

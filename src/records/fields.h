@@ -34,4 +34,10 @@ bool read_real(std::string_view field, int d, float* v, const char** why);
 // The integer output of a flow or volume: the value plus 0.5, truncated toward zero.
 std::int64_t round_flow(double v);
 
+// The number of values met, since the program started, that are not finite: an F field written
+// for a NaN or an infinity, a flow or volume rounded from one. They print as asterisks like a
+// value too wide for its field; the fuzzing harness counts them, because a computed value that is
+// not finite is a fault of the computation that made it.
+std::uint64_t fields_without_value();
+
 }  // namespace flowsynth

@@ -29,18 +29,26 @@ std::string printable(std::string_view s) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(OutUnit& unit, const Layout& layout) : unit_(unit), layout_(layout) {
-  if (layout.max_columns() > static_cast<int>(sizeof buf_)) layout_fault(layout, "record too long");
+RecordWriter::RecordWriter(OutUnit& unit, const Layout& layout)
+    : unit_(unit), layout_(layout), ops_(layout.ops().data()), nops_(layout.ops().size()) {
+  if (layout.max_columns() > static_cast<int>(OutUnit::kRecordMax))
+    layout_fault(layout, "record too long");
+  buf_ = unit_.begin_record();
 }
 
 void RecordWriter::end_record(bool line_end) {
-  unit_.record(buf_, static_cast<std::size_t>(len_), line_end);
+  buf_ = nullptr;  // the record is the unit's again, even if writing it out fails
+  unit_.end_record(static_cast<std::size_t>(len_), line_end);
   col_ = 0;
   len_ = 0;
 }
 
+void RecordWriter::blank_gap() {
+  std::memset(buf_ + len_, ' ', static_cast<std::size_t>(col_ - len_));
+}
+
 void RecordWriter::put_literal(std::string_view s) {
-  if (col_ > len_) std::memset(buf_ + len_, ' ', static_cast<std::size_t>(col_ - len_));
+  if (col_ > len_) blank_gap();
   if (!s.empty()) std::memcpy(buf_ + col_, s.data(), s.size());
   col_ += static_cast<int>(s.size());
   if (col_ > len_) len_ = col_;
@@ -49,60 +57,47 @@ void RecordWriter::put_literal(std::string_view s) {
 // Carries out the positions, literals and record marks up to the next data descriptor or the
 // end of the layout.
 void RecordWriter::run_to_data() {
-  const auto& ops = layout_.ops();
-  while (k_ < ops.size()) {
-    const Desc& d = ops[k_];
+  while (k_ < nops_) {
+    const Desc& d = ops_[k_];
     switch (d.op) {
       case Op::I: case Op::F: case Op::A: return;
       case Op::X: col_ += d.w; break;
       case Op::T: col_ = d.w - 1; break;
-      case Op::Slash: end_record(true); break;
+      case Op::Slash:
+        end_record(true);
+        buf_ = unit_.begin_record();
+        break;
       case Op::Dollar: dollar_ = true; break;
       case Op::Lit: put_literal(layout_.literal(d)); break;
     }
-    if (col_ > static_cast<int>(sizeof buf_) - 1) layout_fault(layout_, "record too long");
+    if (col_ > static_cast<int>(OutUnit::kRecordMax) - 1) layout_fault(layout_, "record too long");
     ++k_;
   }
 }
 
 const Desc& RecordWriter::next_data(Op want) {
-  const auto& ops = layout_.ops();
   run_to_data();
-  if (k_ == ops.size()) {
+  if (k_ == nops_) {
     // The layout is used up with values left: a new record, from the restart point.
     end_record(true);
+    buf_ = unit_.begin_record();
     k_ = layout_.restart();
     run_to_data();
-    if (k_ == ops.size()) layout_fault(layout_, "value without a data descriptor");
+    if (k_ == nops_) layout_fault(layout_, "value without a data descriptor");
   }
-  const Desc& d = ops[k_];
+  const Desc& d = ops_[k_];
   if (!kind_matches(d.op, want)) layout_fault(layout_, "value of the wrong kind");
   ++k_;
-  if (col_ > len_) std::memset(buf_ + len_, ' ', static_cast<std::size_t>(col_ - len_));
+  if (col_ > len_) blank_gap();
   return d;
 }
 
-void RecordWriter::i(std::int64_t v) {
-  const Desc& d = next_data(Op::I);
-  put_int(buf_ + col_, d.w, d.d, v);
-  col_ += d.w;
-  if (col_ > len_) len_ = col_;
-}
-
-void RecordWriter::f(double v) {
-  const Desc& d = next_data(Op::F);
-  put_fixed(buf_ + col_, d.w, d.d, v);
-  col_ += d.w;
-  if (col_ > len_) len_ = col_;
-}
-
 void RecordWriter::a(std::string_view text) {
-  const Desc& d = next_data(Op::A);
+  const Desc& d = data(Op::A);
   int w = d.w > 0 ? d.w : static_cast<int>(text.size());
-  if (col_ + w > static_cast<int>(sizeof buf_)) layout_fault(layout_, "record too long");
+  if (col_ + w > static_cast<int>(OutUnit::kRecordMax)) layout_fault(layout_, "record too long");
   put_text(buf_ + col_, w, text);
-  col_ += w;
-  if (col_ > len_) len_ = col_;
+  advance(w);
 }
 
 void RecordWriter::end() {
@@ -170,6 +165,10 @@ void RecordReader::unreadable(const Desc& d, std::string_view text, const char* 
     msg += " (";
     msg += what.name;
     if (what.n > 0) msg += " " + std::to_string(what.n);
+    if (what.rest != nullptr) {
+      msg += " ";
+      msg += what.rest;
+    }
     msg += ")";
   }
   msg += ": \"" + printable(text) + "\" " + why;

@@ -17,23 +17,51 @@
 #include <type_traits>
 
 #include "driver/tables.h"
+#include "records/fields.h"
 #include "records/layout.h"
 #include "records/units.h"
 
 namespace flowsynth {
 
+// The record is built in place in the unit's block; a writer holds the unit's one open record
+// from its construction to end() (or its destruction, which drops an unfinished record).
 class RecordWriter {
  public:
   RecordWriter(OutUnit& unit, const Layout& layout);
+  ~RecordWriter() {
+    if (buf_ != nullptr) unit_.abandon_record();
+  }
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void i(std::int64_t v);                   // to an I descriptor
-  void f(double v);                         // to an F descriptor (a stored real widened)
+  void i(std::int64_t v) {                  // to an I descriptor
+    const Desc& d = data(Op::I);
+    put_int(buf_ + col_, d.w, d.d, v);
+    advance(d.w);
+  }
+  void f(double v) {                        // to an F descriptor (a stored real widened)
+    const Desc& d = data(Op::F);
+    put_fixed(buf_ + col_, d.w, d.d, v);
+    advance(d.w);
+  }
   void a(std::string_view text);            // to an A descriptor
   void end();                               // finishes the write
 
  private:
+  // The next data descriptor, which must be of the kind `want`. Usually it is the very next op;
+  // otherwise the positions, literals and record marks before it are carried out first.
+  const Desc& data(Op want) {
+    if (k_ < nops_ && ops_[k_].op == want) [[likely]] {
+      if (col_ > len_) blank_gap();
+      return ops_[k_++];
+    }
+    return next_data(want);
+  }
+  void advance(int w) {
+    col_ += w;
+    if (col_ > len_) len_ = col_;
+  }
+  void blank_gap();
   const Desc& next_data(Op want);
   void run_to_data();
   void put_literal(std::string_view s);
@@ -41,11 +69,13 @@ class RecordWriter {
 
   OutUnit& unit_;
   const Layout& layout_;
+  const Desc* ops_;
+  std::size_t nops_;
   std::size_t k_ = 0;
   int col_ = 0;    // current column, 0-based
   int len_ = 0;    // characters in the record so far
   bool dollar_ = false;
-  char buf_[512];
+  char* buf_;      // the open record, OutUnit::kRecordMax characters of room
 };
 
 // A run of values produced by fn(lo) .. fn(hi), for one call of write().
@@ -80,10 +110,12 @@ void write(OutUnit& unit, const Layout& layout, const Vs&... values) {
   w.end();
 }
 
-// Names a field of a card for diagnostics, as "flow of month" with 3 giving "flow of month 3".
+// Names a field of a card for diagnostics: {"flow of month", 3} is "flow of month 3", and
+// {"station", 2, "of the combination"} is "station 2 of the combination". A zero n is left out.
 struct Field {
   const char* name = nullptr;
   int n = 0;
+  const char* rest = nullptr;
 };
 
 class RecordReader {

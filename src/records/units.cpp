@@ -1,6 +1,8 @@
 #include "records/units.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "records/errors.h"
@@ -8,10 +10,45 @@
 namespace flowsynth {
 
 namespace {
+// "unit 3 (basin.rpt)"; the console and standard error have no unit number and go by name.
 std::string unit_label(int number, const std::string& name) {
+  if (number == 0) return name;
   return "unit " + std::to_string(number) + " (" + name + ")";
 }
 }  // namespace
+
+void OutUnit::make_room() {
+  if (block_ == nullptr) {
+    block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  } else {
+    drain();
+  }
+}
+
+void OutUnit::nested_record() {
+  std::fprintf(stderr, "flowsynth: internal error: a record begun on %s while another is open\n",
+               unit_label(number_, name_).c_str());
+  std::abort();
+}
+
+void OutUnit::record(const char* text, std::size_t n, bool end_line) {
+  if (open_) nested_record();
+  if (n + 1 > kBlock) {
+    // Longer than a block: what is buffered, then the record itself.
+    drain();
+    emit(text, n);
+    if (end_line) emit("\n", 1);
+    return;
+  }
+  if (block_ == nullptr || used_ + n + 1 > kBlock) make_room();
+  if (n > 0) std::memcpy(block_.get() + used_, text, n);
+  used_ += n;
+  if (end_line) {
+    block_[used_++] = '\n';
+  } else {
+    drain();
+  }
+}
 
 StreamOut::~StreamOut() {
   if (owned_ && f_ != nullptr) std::fclose(f_);

@@ -4,28 +4,53 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace flowsynth {
 
-// A sequential text output unit. Records are buffered in large blocks; a failure to write ends
-// the run with a FatalError naming the unit and the file.
+// A sequential text output unit. Records are gathered in one block of 1 MiB, allocated at the
+// first record and reused, and written out a block at a time; a failure to write ends the run
+// with a FatalError naming the unit and the file.
+//
+// A record is either appended whole (`record`) or written in place: `begin_record` gives room
+// for up to kRecordMax characters at the end of the block, and `end_record` keeps the first n of
+// them. One record at a time is open on a unit; the record writer opens and closes it.
 class OutUnit {
  public:
+  static constexpr std::size_t kRecordMax = 512;  // the longest record a layout can write
+
   OutUnit(int number, std::string name) : number_(number), name_(std::move(name)) {}
   virtual ~OutUnit() = default;
   OutUnit(const OutUnit&) = delete;
   OutUnit& operator=(const OutUnit&) = delete;
 
   // Appends one record; `end_line` false leaves it open (a console prompt).
-  void record(const char* text, std::size_t n, bool end_line) {
-    if (buf_.size() + n + 1 > kBlock) drain();
-    buf_.append(text, n);
-    if (end_line) buf_.push_back('\n');
-    if (!end_line) drain();  // a prompt must be seen before the answer is typed
+  void record(const char* text, std::size_t n, bool end_line);
+
+  // Room for one record of up to kRecordMax characters and its line end.
+  char* begin_record() {
+    if (open_) [[unlikely]] nested_record();
+    if (block_ == nullptr || used_ + kRecordMax + 1 > kBlock) [[unlikely]] make_room();
+    open_ = true;
+    return block_.get() + used_;
   }
+  // Keeps the first n characters of the open record; `end_line` false leaves the line open and
+  // writes the block out (a prompt must be seen before the answer is typed).
+  void end_record(std::size_t n, bool end_line) {
+    open_ = false;
+    used_ += n;
+    if (end_line) {
+      block_[used_++] = '\n';
+    } else {
+      drain();
+    }
+  }
+  // Drops the open record (a write abandoned half-way by an error).
+  void abandon_record() { open_ = false; }
+
   // Writes out everything buffered; throws FatalError when the platform refuses it.
   void flush() { drain(); sync(); }
 
@@ -38,17 +63,22 @@ class OutUnit {
   static constexpr std::size_t kBlock = 1 << 20;
 
  private:
+  void make_room();
+  [[noreturn]] void nested_record();
+  // The block is emptied before it is handed to emit, so that an error thrown there leaves
+  // nothing to be written a second time.
   void drain() {
-    if (!buf_.empty()) {
-      std::string out;
-      out.swap(buf_);
-      buf_.reserve(kBlock);
-      emit(out.data(), out.size());
+    if (used_ > 0) {
+      const std::size_t n = used_;
+      used_ = 0;
+      emit(block_.get(), n);
     }
   }
   int number_;
   std::string name_;
-  std::string buf_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
+  bool open_ = false;
 };
 
 // An output unit that collects its records in memory (tests, the fuzzing harness).

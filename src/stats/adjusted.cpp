@@ -84,13 +84,16 @@ void completed_record_statistics(Job& J, int s) {
   const double n = static_cast<float>(J.NYRS);
   for (int m = 1; m <= 12; ++m) {
     const double S1 = J.XMEAN(m, s), S2 = J.STDDEV(m, s), S3 = J.SKEW(m, s);
-    double v = (S2 - S1 * S1 / n) / (n - 1.0);
+    // A record of one year has no spread and one of two no skew: repeated flow cards can let
+    // such a station through the test of three values a month, and the formulas would divide
+    // by zero.
+    double v = n > 1.0 ? (S2 - S1 * S1 / n) / (n - 1.0) : 0.0;
     if (v < 0.0) v = 0.0;
     J.XMEAN(m, s) = S1 / n;
     J.STDDEV(m, s) = std::sqrt(v);
     J.SKEW(m, s) = 0.0;
     // Strictly above the threshold, unlike the statistics of the recorded flows.
-    if (J.STDDEV(m, s) > 0.0005) {
+    if (J.STDDEV(m, s) > 0.0005 && n > 2.0) {
       const double sd = J.STDDEV(m, s);
       const double sd3 = sd * sd * sd;
       J.SKEW(m, s) = (n * n * S3 - 3.0 * n * S1 * S2 + 2.0 * (S1 * S1 * S1)) /

@@ -174,7 +174,7 @@ TEST(DeckFields, UnreadableFieldsAreFatal) {
   };
   const Case cases[] = {
       {"combination count", {1950, 10, 1}, {1}, {"      X3     101"},
-       "unit 1 (deck), card 6, columns 2-8 (number of stations of the combination): "},
+       "unit 1 (deck), card 6, columns 2-8 (number of stations of combination 1): "},
       {"ratio", {1950, 10, 1}, {1}, {group_card({1, 101}), " " + std::string(7, ' ') + "     1.O"},
        "unit 1 (deck), card 7, columns 9-16 (ratio of station 1): "},
       {"upstream station", {1950, 10, 1}, {0, 1}, {group_card({105, 1}) + "     1O1"},
