@@ -110,17 +110,19 @@ void check_kept_stations(Job& J, Units& io) {
   for (int s = 1; s <= J.NSTAPV; ++s) {
     const int station = J.ISTA(s);
     if (flows.next(station) && statistics.next(station) && generated.next(station)) continue;
-    const std::string which = "station " + std::to_string(station) + " kept by the pass card of pass " +
-                              std::to_string(J.IPASS);
+    const std::string which = "station " + std::to_string(station) +
+                              " kept by the pass card of pass " + std::to_string(J.IPASS);
     if (!statistics.holds(station))
       kept_station_not_found(J, io, station, which + " is in no earlier pass");
     if (!flows.holds(station))
       kept_station_not_found(J, io, station,
-                             which + " has no completed flows on scratch file B (its pass "
-                                     "listed no recorded and reconstituted flows)");
+                             which +
+                                 " has no completed flows on scratch file B (its pass "
+                                 "listed no recorded and reconstituted flows)");
     kept_station_not_found(J, io, station,
-                           which + " is out of order: the stations kept must follow the order "
-                                   "of the passes and slots that first held them");
+                           which +
+                               " is out of order: the stations kept must follow the order "
+                               "of the passes and slots that first held them");
   }
 }
 

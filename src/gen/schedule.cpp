@@ -71,15 +71,15 @@ void save_pass_deviates(Job& J, Units& io) {
 }
 
 enum class Step {
-  kWarmUp,          // two years from ZVAL = 0.0, never listed
-  kProjection,      // one projection from a recorded month
-  kNextPeriod,      // the next period of NYMXG years, or the end of the job
-  kPassSetup,       // the pass's statistics and kept deviates (several passes)
-  kGenerate,        // the period heading and the deviates of the period
-  kSaveDeviates,    // the pass's deviates for the later passes (several passes)
-  kList,            // conversion, listing and punch, then the combination flows
-  kPeriodLength,    // volume tables of a full period and the length of the next
-  kNextPass,        // the next pass of the period, or the next period
+  kWarmUp,        // two years from ZVAL = 0.0, never listed
+  kProjection,    // one projection from a recorded month
+  kNextPeriod,    // the next period of NYMXG years, or the end of the job
+  kPassSetup,     // the pass's statistics and kept deviates (several passes)
+  kGenerate,      // the period heading and the deviates of the period
+  kSaveDeviates,  // the pass's deviates for the later passes (several passes)
+  kList,          // conversion, listing and punch, then the combination flows
+  kPeriodLength,  // volume tables of a full period and the length of the next
+  kNextPass,      // the next pass of the period, or the next period
 };
 
 }  // namespace

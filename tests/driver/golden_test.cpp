@@ -31,6 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Three gauges of ten years with missing months, a combination, a tandem group, a
         // consistency test, both punches, volumes by periods and generalized statistics.
         GoldenDeck{"decks/golden_three_gauges.dat", "golden_three_gauges"},
+        // Two passes: pass 1 of three gauges with missing months, pass 2 keeping two of them
+        // and adding two; 50 years of synthetic flows in periods of 20, the last period of 10
+        // years listing pass 1 only; both punches of flows.
+        GoldenDeck{"decks/pass_two_passes.dat", "pass_two_passes"},
         // The bundled example: four Colorado River gauges over 99 years, a missing stretch,
         // and 200 years of synthetic flows.
         GoldenDeck{"../examples/colorado/colorado.dat", "colorado"}),
