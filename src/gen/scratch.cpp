@@ -111,7 +111,7 @@ PassHeader read_pass_header(Job& J, Units& io) {
   const Record& r = a.read(what);
   PassHeader h;
   const int nsta = r.size() >= 2 ? int_of(r[1]) : -1;
-  if (nsta < 1 || nsta > MAXSTA) {
+  if (nsta < 0 || nsta > MAXSTA) {  // a pass may have lost every station to deletion
     fatal(std::string(a.name()) + ": record " + std::to_string(a.passed()) +
           " is not the header record of a pass");
   }
