@@ -1,6 +1,7 @@
-// Decks found by fuzzing that once made a run fail: each is run by the real program (so that a
-// failed table check, which stops the program, or a sanitizer report cannot take the test
-// process with it), and the run must end as the deck deserves, with the report it gives.
+// Decks found by fuzzing that once made a run fail or print a value that is not finite: each is
+// run by the real program (so that a failed table check, which stops the program, or a sanitizer
+// report cannot take the test process with it), and the run must end as the deck deserves, with
+// the report it gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,13 +47,36 @@ INSTANTIATE_TEST_SUITE_P(
                                "a projection starting after the last recorded year took the "
                                "logarithm of the missing mark: every flow of the projection was "
                                "not a number, printed and punched as asterisks",
-                               0, "\n ENDING JOB "},
+                               0,
+                               "\n DIMENSION EXCEEDED     NYRS   4     NSTA  1     NCOMB  0     "
+                               "IPASS  1\n"},
                       FuzzDeck{"fuzz_duplicate_flow_card.dat",
-                               "a repeated flow card counted its months twice: a station of two "
-                               "years passed the test of three values a month, and the skew of "
-                               "its completed record divided by zero, printed and punched as "
-                               "asterisks",
-                               0, "\n ENDING JOB "}),
+                               "a station of two years (its repeated card counting its months "
+                               "twice, as the deck format says) passed the test of three values "
+                               "a month, and the skew of its completed record divided by "
+                               "NYRS - 2 = 0: printed and punched as asterisks",
+                               0,
+                               "\n          SKEW   0.000   0.000   0.000   0.000   0.000   0.000"
+                               "   0.000   0.000   0.000   0.000   0.000   0.000\n"},
+                      FuzzDeck{"fuzz_extension_overflow.dat",
+                               "a record extended from a station nearly constant over the "
+                               "concurrent months took a mean of -91 and a standard deviation of "
+                               "137 in logarithms; its reconstituted flows overflow a 4-byte real "
+                               "and print as asterisks, and the run must still go on",
+                               0, "\n ENDING JOB "},
+                      FuzzDeck{"fuzz_listing_total_overflow.dat",
+                               "two recorded flows of 8.0E18 in a year: their total in the "
+                               "listing overflowed a 64-bit integer (undefined behaviour)",
+                               0,
+                               "\n  101  1950******** *******      12      13      14      15      16"
+                               "      17      18      19      20      21 **********\n"},
+                      FuzzDeck{"fuzz_pass_without_stations.dat",
+                               "a pass whose only station was deleted for too few values wrote "
+                               "a group of no stations to scratch file A, whose header the next "
+                               "pass took for a damaged record: the run stopped with status 3 "
+                               "instead of saying which kept station was missing",
+                               0,
+                               "\n STATION  502 OF THE PASS CARD NOT FOUND IN EARLIER PASSES\n"}),
     [](const auto& info) {
       const std::string n = info.param.file;
       return n.substr(5, n.size() - 9);  // fuzz_<name>.dat
