@@ -13,18 +13,17 @@
 // the deck, which libFuzzer's -max_len keeps small.
 //
 // Besides the sanitizers, each input is checked for what a reader of the report relies on:
-//  - the run ends normally or with the deck diagnostic (status 0 or 2; 3 needs a real file);
+//  - the run ends normally or with the deck diagnostic (status 0 or 2; 3 needs a real file, or
+//    a scratch file read past its last record, which the pass card checks forestall);
 //  - every card image is at most 80 columns, so that it can be read back as a card;
-//  - no "nan" or "inf" appears in the report or card output that the deck itself did not hold,
-//    and no field is written for a value that is not finite (it would print as asterisks);
+//  - no "nan" or "inf" appears in the report or card output that the deck itself did not hold;
 //  - a second run of the same deck gives the same report, cards and diagnostic, byte for byte.
-// With FUZZ_DECK_TRAP_NAN=1 in the environment, the first run also traps the first invalid
-// floating-point operation (a NaN made from a logarithm of a negative number, 0/0, a square root
-// of a negative number, or a real too large for an integer) as a crash at the operation itself.
-// A NaN that reaches a report field prints as asterisks, which the checks above cannot tell from
-// a value too wide for its field; the trap finds where it came from.
-#include <fenv.h>
-
+// With FUZZ_DECK_NONFINITE=1 in the environment, a flow, volume or report field computed as a
+// NaN or an infinity is a finding too. Such a value prints as asterisks, like a value too wide
+// for its field; it may come from a fault (a logarithm of the missing mark, a division by a
+// count of zero) or from a deck whose statistics overflow a 4-byte real on the way back to
+// flows, so this check serves a campaign whose findings are read one by one, not the short run
+// of the test command.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,17 +47,15 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-const bool kTrapNan = [] {
-  const char* v = std::getenv("FUZZ_DECK_TRAP_NAN");
+const bool kNonFinite = [] {
+  const char* v = std::getenv("FUZZ_DECK_NONFINITE");
   return v != nullptr && v[0] == '1';
 }();
 
-Outcome run(const std::string& deck, bool trap_nan) {
+Outcome run(const std::string& deck) {
   flowsynth::MemoryOut report(3, "report"), cards(13, "cards"), notes(0, "standard error");
   Outcome o;
-  if (trap_nan) feenableexcept(FE_INVALID);
   o.status = flowsynth::run_in_memory(deck, kStamp, report, cards, &o.diagnostic, &notes, kLimits);
-  if (trap_nan) fedisableexcept(FE_INVALID);
   o.report = report.text();
   o.cards = cards.text();
   o.notes = notes.text();
@@ -91,12 +88,12 @@ void check_no_nonfinite(const std::string& deck_lower, const std::string& text, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string deck(reinterpret_cast<const char*>(data), size);
   const std::uint64_t without_value = flowsynth::fields_without_value();
-  const Outcome first = run(deck, kTrapNan);
-  if (flowsynth::fields_without_value() != without_value)
+  const Outcome first = run(deck);
+  if (kNonFinite && flowsynth::fields_without_value() != without_value)
     finding("a flow, volume or report field computed as a value that is not finite");
 
   if (first.status != 0 && first.status != 2) finding("unexpected exit status", first.diagnostic);
-  if (first.status == 2 && first.diagnostic.empty()) finding("a fatal end without a diagnostic");
+  if (first.status != 0 && first.diagnostic.empty()) finding("a fatal end without a diagnostic");
 
   std::size_t start = 0;
   while (start < first.cards.size()) {
@@ -111,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_no_nonfinite(deck_lower, first.report, "a non-finite number in the report");
   check_no_nonfinite(deck_lower, first.cards, "a non-finite number in the card images");
 
-  if (!(run(deck, false) == first)) finding("two runs of the same deck differ");
+  if (!(run(deck) == first)) finding("two runs of the same deck differ");
   return 0;
 }

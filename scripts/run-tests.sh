@@ -10,10 +10,11 @@ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
 
-# The end-to-end decks (the fuzzing seeds and the example) under valgrind's memcheck: any memory
-# error or leak fails the command.
+# The end-to-end decks (the fuzzing seeds, the decks that fuzzing found and the examples) under
+# valgrind's memcheck: any memory error or leak fails the command.
 memcheck=$(mktemp -d)
-for d in fuzz/corpus/* examples/*.dat; do
+decks=(fuzz/corpus/* tests/decks/fuzz_*.dat examples/*.dat examples/*/*.dat)
+for d in "${decks[@]}"; do
   printf '%s\n%s\n%s\n' "$PWD/$d" "$memcheck/report" "$memcheck/cards" >"$memcheck/answers"
   rc=0
   valgrind -q --error-exitcode=99 --leak-check=full build/gcc/flowsynth <"$memcheck/answers" \
@@ -25,7 +26,7 @@ for d in fuzz/corpus/* examples/*.dat; do
   fi
 done
 rm -rf "$memcheck"
-echo "memcheck: no error in $(ls fuzz/corpus/* examples/*.dat | wc -l) decks"
+echo "memcheck: no error in ${#decks[@]} decks"
 
 cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON >/dev/null
@@ -33,10 +34,12 @@ cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"
 
-# The fuzzing target (Clang, libFuzzer with both sanitizers): every seed deck of fuzz/corpus once,
-# then a short fuzzing run from the seeds, bounded in time (FLOWSYNTH_FUZZ_SECONDS, 60 by
-# default; 0 skips it). A finding fails the command and is kept in build/fuzz/findings/ to be
-# turned into a regression deck (tests/decks/fuzz_*.dat, run by the test suite above).
+# The fuzzing target (Clang, libFuzzer with both sanitizers): every seed deck of fuzz/corpus and
+# every deck that fuzzing once found once, then a short fuzzing run from the seeds with a fixed
+# seed and a fixed number of inputs (FLOWSYNTH_FUZZ_RUNS, 30000 by default, about a minute; 0
+# skips it), so that the same commit always fuzzes the same decks. A finding fails the command
+# and is kept in build/fuzz/findings/ to be turned into a regression deck (tests/decks/fuzz_*.dat,
+# run by the test suite above).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DFLOWSYNTH_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_deck
@@ -52,11 +55,12 @@ fuzz_run() {
     exit 1
   fi
 }
-fuzz_run -runs=0 fuzz/corpus
-echo "fuzz_deck: replayed the $(ls fuzz/corpus | wc -l) seed decks"
-seconds=${FLOWSYNTH_FUZZ_SECONDS:-60}
-if [ "$seconds" -gt 0 ]; then
-  fuzz_run -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+found=(tests/decks/fuzz_*.dat)
+fuzz_run -runs=1 fuzz/corpus/* "${found[@]}"
+echo "fuzz_deck: replayed the $(ls fuzz/corpus | wc -l) seed decks and ${#found[@]} found decks"
+runs=${FLOWSYNTH_FUZZ_RUNS:-30000}
+if [ "$runs" -gt 0 ]; then
+  fuzz_run -seed=1 -runs="$runs" -max_len=8192 -timeout=10 -print_final_stats=1 \
     "$scratch/corpus" fuzz/corpus
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$scratch/fuzz.log"
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$scratch/fuzz.log"
 fi
