@@ -1,5 +1,6 @@
 #include "gen/gen_listing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gen/generation.h"
@@ -21,10 +22,7 @@ const Layout kFlowPunch("(2I4,12I6)");
 // beyond the integers, leaves the total without one too (it prints as asterisks).
 std::int64_t year_total(const Job& J) {
   std::int64_t total = 0;
-  for (int m = 1; m <= 12; ++m) {
-    if (J.IVAL(m) == kNoInteger || __builtin_add_overflow(total, J.IVAL(m), &total))
-      return kNoInteger;
-  }
+  for (int m = 1; m <= 12; ++m) total = add_flow(total, J.IVAL(m));
   return total;
 }
 
@@ -45,19 +43,24 @@ void list_generated_period(Job& J, Units& io) {
     if (shown && J.IYRB + J.NYPER > 0)
       write(*io.report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
     period_statistics(J, s);
+    const SlotConversion conversion(J, s);
     if (shown && J.YRSG > 19.0) {
       for (int m = 1; m <= 12; ++m)
         write(*io.report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
+    }
+    // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
+    // their months after ITLAST are converted first, all together: the conversion of a month
+    // reads no other month of the slot.
+    const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
+    if (listed <= J.NYPER) {
+      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
+      conversion.convert_months(J, first, month_index(J.NYPER, 12));
     }
     J.IYEAR = J.IYRB;
     for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
       J.IYEAR += 1;
       if (J.IYEAR <= 0) continue;  // a warm-up year
-      for (int m = 1; m <= 12; ++m) {
-        const int t = month_index(iy, m);
-        if (t > J.ITLAST) convert_generated_month(J, s, m, t);
-        J.IVAL(m) = round_flow(J.Q(t, s));
-      }
+      for (int m = 1; m <= 12; ++m) J.IVAL(m) = round_flow(J.Q(month_index(iy, m), s));
       J.IVAL(13) = year_total(J);
       if (!shown) continue;
       write(*io.report, kGeneratedRow, J.ISTA(s), J.IYEAR, each(1, 13, [&](int k) { return J.IVAL(k); }));

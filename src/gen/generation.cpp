@@ -1,6 +1,8 @@
 #include "gen/generation.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "correl/flow_listing.h"
@@ -8,6 +10,7 @@
 #include "correl/uniran.h"
 #include "driver/messages.h"
 #include "gen/consistency.h"
+#include "gen/ten_power.h"
 #include "records/errors.h"
 #include "records/record.h"
 
@@ -200,40 +203,119 @@ void period_statistics(Job& J, int s) {
   }
 }
 
-void convert_generated_month(Job& J, int s, int m, int t) {
-  const double g = J.SKEW(m, s);
-  Real K;
-  if (g != 0.0) {
+SlotConversion::SlotConversion(const Job& J, int s)
+    : s_(s), rescale_(J.YRSG > 19.0), tandem_(tandem_testable(J, s)) {
+  for (int m = 1; m <= 12; ++m) {
+    Column& c = col_[m - 1];
+    c.g = J.SKEW(m, s);
+    c.gmean = J.GMEAN(m, s);
+    c.gsd = J.GSD(m, s);
+    c.stddev = J.STDDEV(m, s);
+    c.xmean = J.XMEAN(m, s);
+    c.incrmt = J.INCRMT(m, s);
+    c.qmin = J.QMIN(m, s);
+    if (c.g != 0.0) c.bound = -2.0 / c.g;
+  }
+  if (tandem_) {
+    nup_ = J.NUPST(s);
+    for (int k = 1; k <= nup_; ++k) up_[k - 1] = J.KUSTA(s, k);
+  }
+}
+
+// a when `which`, else b: a choice of bits rather than a branch, so that the compiler keeps
+// both values and a loop of them can run several months at a time.
+[[gnu::always_inline]] inline Real choose(int which, Real a, Real b) {
+  const std::uint32_t m = 0u - static_cast<std::uint32_t>(which);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a.f()) & m) |
+                              (std::bit_cast<std::uint32_t>(b.f()) & ~m));
+}
+
+// Steps 1 to 5 of the conversion: the logarithm y of the flow of deviate q in column c, whose
+// skew is not 0.0 when kSkewed, rescaled when kRescale. The limits are chosen rather than
+// branched to (the damped value is computed in any case), so that a loop over the months of a
+// column runs several at a time.
+template <bool kSkewed, bool kRescale>
+[[gnu::always_inline]] inline Real SlotConversion::logarithm(const Column& c, Real q) {
+  Real K = q;
+  if constexpr (kSkewed) {
+    const double g = c.g;
     // Deviates of a period of twenty years or more are rescaled to mean 0 and standard
     // deviation 1 over the period.
-    if (J.YRSG > 19.0) J.Q(t, s) = (J.Q(t, s) - J.GMEAN(m, s)) / J.GSD(m, s);
+    if constexpr (kRescale) q = (q - c.gmean) / c.gsd;
     // Wilson-Hilferty: the normal deviate to a Pearson type III deviate, kept on the bounded
     // side of the skewed distribution.
-    const double a = J.Q(t, s) - g / 6.0;
+    const double a = q - g / 6.0;
     const double b = a * g / 6.0 + 1.0;
     K = (b * b * b - 1.0) * 2.0 / g;
-    const Real L = -2.0 / g;
-    if (g < 0.0 && K > L) K = L;
-    if (g > 0.0 && K < L) K = L;
-  } else {
-    K = J.Q(t, s);
+    const Real L = c.bound;  // -2.0 / g
+    K = choose((int(g < 0.0) & int(K > L)) | (int(g > 0.0) & int(K < L)), L, K);
   }
   // The part of a high deviate above 2.0 is shrunk in the ratio 0.3 : STDDEV.
-  if (K > 2.0 && J.STDDEV(m, s) > 0.3) K = (K - 2.0) * 0.3 / J.STDDEV(m, s) + 2.0;
-  const Real y = K * J.STDDEV(m, s) + J.XMEAN(m, s);
-  J.Q(t, s) = std::pow(10.0, static_cast<double>(y)) - J.INCRMT(m, s);
+  const Real damped = (K - 2.0) * 0.3 / c.stddev + 2.0;
+  K = choose(int(K > 2.0) & int(c.stddev > 0.3), damped, K);
+  return K * c.stddev + c.xmean;
+}
 
+// The logarithms of the deviates q[0], q[12], ... q[12 (n - 1)] of column c, in y[0..n-1].
+template <bool kSkewed, bool kRescale>
+void SlotConversion::logarithms(const Column& c, const Real* q, int n, float* y) {
+  for (int i = 0; i < n; ++i) y[i] = logarithm<kSkewed, kRescale>(c, q[12 * i]).f();
+}
+
+// Steps 6 and 7: the tandem limit and the limit at zero of the flow q of month t.
+inline void SlotConversion::limits(const Job& J, const Column& c, int t, Real& q) const {
   // A downstream station carries at least the sum of its upstream stations' flows, as they
   // stand at this point of the listing: only a group whose upstream stations were converted
   // before it compares flows with flows, as in the listing of the recorded flows.
-  if (tandem_testable(J, s)) {
+  if (tandem_) {
     double S = 0.0;
-    for (int k = 1; k <= J.NUPST(s); ++k) S = S + J.Q(t, J.KUSTA(s, k));
-    if (J.Q(t, s) < S) J.Q(t, s) = S;
+    for (int k = 0; k < nup_; ++k) S = S + J.Q(t, up_[k]);
+    if (q < S) q = S;
   }
   // A column whose recorded flows were never negative gets no negative generated flow.
-  if (J.Q(t, s) < 0.0 && J.QMIN(m, s) >= 0.0) J.Q(t, s) = 0.0;
+  if (q < 0.0 && c.qmin >= 0.0) q = 0.0;
 }
+
+void SlotConversion::convert(Job& J, int m, int t) const {
+  const Column& c = col_[m - 1];
+  Real& q = J.Q(t, s_);
+  const Real y = c.g == 0.0 ? logarithm<false, false>(c, q)
+                 : rescale_  ? logarithm<true, true>(c, q)
+                             : logarithm<true, false>(c, q);
+  q = ten_power_less(y.f(), c.incrmt);  // std::pow(10.0, y) - INCRMT, stored
+  limits(J, c, t, q);
+}
+
+void SlotConversion::convert_months(Job& J, int t_first, int t_last) const {
+  if (t_first > t_last) return;
+  check_index(t_first, MAXMOS);
+  check_index(t_last, MAXMOS);
+  Real* const Q = J.Q.column(s_) - 1;  // Q[t] is Q(t, s), t_first <= t <= t_last
+  // Column by column, so that a loop over the years holds the column's statistics throughout:
+  // the months of a slot are independent of one another until the tandem limit, which reads the
+  // other slots only.
+  float y[MAXYRS + 2], flow[MAXYRS + 2];
+  const bool rescale = rescale_;
+  for (int m = 1; m <= 12; ++m) {
+    const Column c = col_[m - 1];  // a copy, which the stores of the loops cannot touch
+    const int first = t_first + (m - month_of(t_first) + 12) % 12;
+    const int n = first <= t_last ? (t_last - first) / 12 + 1 : 0;
+    if (c.g == 0.0)
+      logarithms<false, false>(c, Q + first, n, y);
+    else if (rescale)
+      logarithms<true, true>(c, Q + first, n, y);
+    else
+      logarithms<true, false>(c, Q + first, n, y);
+    ten_power_less_n(y, c.incrmt, flow, n);  // std::pow(10.0, y) - INCRMT, stored
+    for (int i = 0; i < n; ++i) {
+      Real& q = Q[first + 12 * i];
+      q = flow[i];
+      limits(J, c, first + 12 * i, q);
+    }
+  }
+}
+
+void convert_generated_month(Job& J, int s, int m, int t) { SlotConversion(J, s).convert(J, m, t); }
 
 void combination_flows(Job& J) {
   for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {

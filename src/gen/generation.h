@@ -42,6 +42,35 @@ void period_statistics(Job& J, int s);
 // 10^y - INCRMT, the tandem limit and the limit at zero. Needs the slot's period statistics.
 void convert_generated_month(Job& J, int s, int m, int t);
 
+// The same conversion for the months of one slot in turn, with the slot's statistics, period
+// statistics (set before it is made) and tandem group read once.
+class SlotConversion {
+ public:
+  SlotConversion(const Job& J, int s);
+  // Converts Q(t, s) of month column m (1..12) to a flow, as convert_generated_month(J, s, m, t).
+  void convert(Job& J, int m, int t) const;
+  // The same for the months t_first..t_last (1 <= t_first, t_last <= MAXMOS), all of them.
+  void convert_months(Job& J, int t_first, int t_last) const;
+
+ private:
+  struct Column {
+    Real g, gmean, gsd, stddev, xmean, incrmt, qmin;  // SKEW, GMEAN, GSD, ... of the column
+    Real bound;  // L = -2.0 / g, the bound of the Pearson type III deviate when g is not 0.0
+  };
+  template <bool kSkewed, bool kRescale>
+  static Real logarithm(const Column& c, Real q);
+  template <bool kSkewed, bool kRescale>
+  static void logarithms(const Column& c, const Real* q, int n, float* y);
+  void limits(const Job& J, const Column& c, int t, Real& q) const;
+
+  int s_;
+  bool rescale_;  // YRSG > 19.0
+  bool tandem_;   // the slot's tandem group is tested
+  int nup_ = 0;
+  int up_[MAXSTA] = {};
+  Column col_[12];
+};
+
 // The flows of the combination slots NSTA+1..NSTA+NCOMB for every month of the period.
 void combination_flows(Job& J);
 

@@ -31,9 +31,13 @@ constexpr char kPairs[] =
 
 // The number of decimal digits of u (1 for 0).
 int decimal_length(std::uint64_t u) {
-  int n = 1;
-  while (u >= 100) { u /= 100; n += 2; }
-  return u >= 10 ? n + 1 : n;
+  if (u < 10000) return u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : 4;
+  int n = 4;
+  do {
+    u /= 10000;
+    n += 4;
+  } while (u >= 10000);
+  return u < 10 ? n - 3 : u < 100 ? n - 2 : u < 1000 ? n - 1 : n;
 }
 
 // The decimal digits of u, ending at `end`.
@@ -56,7 +60,9 @@ constexpr std::uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 1000
 
 }  // namespace
 
-void put_int(char* out, int w, int m, std::int64_t v) {
+namespace field_detail {
+
+void put_int_slow(char* out, int w, int m, std::int64_t v) {
   if (v == kNoInteger) { stars(out, w); return; }
   const bool neg = v < 0;
   const std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -68,8 +74,10 @@ void put_int(char* out, int w, int m, std::int64_t v) {
   char* p = end - n;
   while (p > end - shown) *--p = '0';
   if (neg) *--p = '-';
-  if (p > out) std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  blanks(out, static_cast<int>(p - out));
 }
+
+}  // namespace field_detail
 
 void put_fixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v)) { ++without_value; stars(out, w); return; }
@@ -222,7 +230,7 @@ bool read_real(std::string_view field, int d, float* v, const char** why) {
 
 std::uint64_t fields_without_value() { return without_value; }
 
-std::int64_t round_flow(double v) {
+std::int64_t field_detail::round_flow_slow(double v) {
   if (!std::isfinite(v)) { ++without_value; return kNoInteger; }
   double r = v + 0.5;
   if (r >= 9.0e18 || r <= -9.0e18) return kNoInteger;

@@ -100,6 +100,38 @@ void RecordWriter::a(std::string_view text) {
   advance(w);
 }
 
+void RecordWriter::ints(const std::int64_t* v, int n) {
+  const Desc* const ops = ops_;
+  const std::size_t nops = nops_;
+  char* buf = buf_;
+  std::size_t k = k_;
+  int col = col_, len = len_;
+  for (int j = 0; j < n; ++j) {
+    if (k < nops && ops[k].op == Op::I && col <= len) [[likely]] {
+      const int w = ops[k].w, m = ops[k].d;
+      ++k;
+      put_int(buf + col, w, m, v[j]);
+      col += w;
+      if (col > len) len = col;
+    } else {
+      // Positions, literals, record marks or the restart of the layout first: the general way.
+      k_ = k;
+      col_ = col;
+      len_ = len;
+      const Desc& d = next_data(Op::I);
+      buf = buf_;  // a new record when a record mark or the restart came first
+      put_int(buf + col_, d.w, d.d, v[j]);
+      advance(d.w);
+      k = k_;
+      col = col_;
+      len = len_;
+    }
+  }
+  k_ = k;
+  col_ = col;
+  len_ = len;
+}
+
 void RecordWriter::end() {
   run_to_data();
   end_record(!dollar_);

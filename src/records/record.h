@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "driver/tables.h"
 #include "records/fields.h"
@@ -46,6 +47,10 @@ class RecordWriter {
   }
   void a(std::string_view text);            // to an A descriptor
   void end();                               // finishes the write
+  // v[0..n-1] to the next n descriptors, which must be I descriptors; the same as n calls of
+  // i(), with the writer's position held in locals (a field's characters could otherwise be
+  // taken to overwrite it) so that a row of integers is written in one tight loop.
+  void ints(const std::int64_t* v, int n);
 
  private:
   // The next data descriptor, which must be of the kind `want`. Usually it is the very next op;
@@ -100,13 +105,53 @@ template <class Fn>
 void put(RecordWriter& w, const Each<Fn>& e) {
   for (int k = e.lo; k <= e.hi; ++k) put(w, e.fn(k));
 }
+
+// Integer values, gathered to be written with RecordWriter::ints a batch at a time.
+template <class V>
+struct Integers : std::is_integral<V> {};
+template <class Fn>
+struct Integers<Each<Fn>> : std::is_integral<decltype(std::declval<Fn>()(0))> {};
+
+class Batch {
+ public:
+  explicit Batch(RecordWriter& w) : w(w) {}
+  void add(std::int64_t x) {
+    v[n++] = x;
+    if (n == kSize) flush();
+  }
+  void flush() {
+    w.ints(v, n);
+    n = 0;
+  }
+
+ private:
+  static constexpr int kSize = 32;
+  RecordWriter& w;
+  std::int64_t v[kSize];
+  int n = 0;
+};
+template <class V>
+void gather(Batch& b, const V& v) {
+  b.add(v);
+}
+template <class Fn>
+void gather(Batch& b, const Each<Fn>& e) {
+  for (int k = e.lo; k <= e.hi; ++k) b.add(e.fn(k));
+}
 }  // namespace detail
 
-// Writes the values in order through the layout, then ends the write.
+// Writes the values in order through the layout, then ends the write. A write of integers only
+// (the rows of the listings, the flow cards) takes them all in one batch.
 template <class... Vs>
 void write(OutUnit& unit, const Layout& layout, const Vs&... values) {
   RecordWriter w(unit, layout);
-  (detail::put(w, values), ...);
+  if constexpr (sizeof...(Vs) > 0 && (detail::Integers<Vs>::value && ...)) {
+    detail::Batch b(w);
+    (detail::gather(b, values), ...);
+    b.flush();
+  } else {
+    (detail::put(w, values), ...);
+  }
   w.end();
 }
 

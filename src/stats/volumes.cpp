@@ -41,12 +41,15 @@ struct Scan {
   int years = 0;        // years scanned
 };
 
-// The running state of one slot's scan.
+// The running state of one slot's scan, and the volumes found so far: vol[i] is VOL(i, s) and
+// avmo AVMO(s) until the scan stores them.
 struct Running {
   int run = 0;    // recorded flows: months in the current run of recorded months
   Real sum6;      // running 6-month volume
   Real sum54;     // running 54-month volume
   int count = 0;  // months entered in the average
+  Real vol[31];
+  Real avmo;
 };
 
 // Month t of combination j (slot s): the ratio-weighted sum of its stations' flows, missing as
@@ -63,30 +66,35 @@ void form_combination_month(Job& J, int t, int s, int j) {
 }
 
 // The running volume of w months (6 or 54) once month t has been added to `sum`. `len` is the
-// run length of the recorded flows or the number of months of the period so far.
-void window(Job& J, const Scan& scan, int s, int t, int len, int w, Real& sum, int largest,
-            int smallest) {
-  if (scan.period) {
+// run length of the recorded flows or the number of months of the period so far; q[t] is
+// Q(t, s).
+// kPeriod: scan.period, known when the scan is compiled.
+template <bool kPeriod>
+[[gnu::always_inline]] inline void window(const Real* q, int t, int len, int w, Real& sum,
+                                         Real& largest, Real& smallest) {
+  if constexpr (kPeriod) {
     if (len <= w) {
-      J.VOL(largest, s) = sum;
+      largest = sum;
       return;
     }
-    sum -= J.Q(t - w, s);
+    sum -= q[t - w];
   } else {
     if (len < w) return;
-    if (len > w) sum -= J.Q(t - w, s);
+    if (len > w) sum -= q[t - w];
   }
-  if (sum > J.VOL(largest, s)) J.VOL(largest, s) = sum;
-  if (sum < J.VOL(smallest, s)) J.VOL(smallest, s) = sum;
+  if (sum > largest) largest = sum;
+  if (sum < smallest) smallest = sum;
 }
 
 // Month t (month column m) of slot s; `k` is its place in the period (1 for the first month).
-void scan_month(Job& J, const Scan& scan, int s, int t, int m, int k, Running& r) {
+template <bool kPeriod>
+[[gnu::always_inline]] inline void scan_month(Job& J, int s, const Real* q, int t, int m, int k,
+                                             Running& r) {
   int len = k;
-  if (!scan.period) {
+  if constexpr (!kPeriod) {
     r.run = r.run + 1;
     if (s > J.NSTA) form_combination_month(J, t, s, s - J.NSTA);
-    if (J.Q(t, s) == kMissingFlow) {
+    if (q[t] == kMissingFlow) {
       r.run = 0;
       r.sum6 = 0.0;
       r.sum54 = 0.0;
@@ -94,40 +102,54 @@ void scan_month(Job& J, const Scan& scan, int s, int t, int m, int k, Running& r
     }
     len = r.run;
   }
-  const double x = J.Q(t, s);
-  if (x > J.VOL(m, s)) J.VOL(m, s) = x;
-  if (x < J.VOL(m + 15, s)) J.VOL(m + 15, s) = x;
-  if (x > J.VOL(kLargest1, s)) J.VOL(kLargest1, s) = x;
-  if (x < J.VOL(kSmallest1, s)) J.VOL(kSmallest1, s) = x;
+  const double x = q[t];
+  if (x > r.vol[m]) r.vol[m] = x;
+  if (x < r.vol[m + 15]) r.vol[m + 15] = x;
+  if (x > r.vol[kLargest1]) r.vol[kLargest1] = x;
+  if (x < r.vol[kSmallest1]) r.vol[kSmallest1] = x;
   r.sum6 += x;
   r.sum54 += x;
-  window(J, scan, s, t, len, 6, r.sum6, kLargest6, kSmallest6);
-  window(J, scan, s, t, len, 54, r.sum54, kLargest54, kSmallest54);
-  J.AVMO(s) += x;
+  window<kPeriod>(q, t, len, 6, r.sum6, r.vol[kLargest6], r.vol[kSmallest6]);
+  window<kPeriod>(q, t, len, 54, r.sum54, r.vol[kLargest54], r.vol[kSmallest54]);
+  r.avmo += x;
   r.count = r.count + 1;
 }
 
-// The scan of slot s: VOL(1..30, s) and AVMO(s).
+// The scan of slot s: VOL(1..30, s) and AVMO(s). The running state stays in this function, so
+// that the running sums are held in registers from month to month.
+template <bool kPeriod>
 void scan_slot(Job& J, const Scan& scan, int s) {
-  for (int i = 1; i <= 15; ++i) J.VOL(i, s) = -1.0E9;
-  for (int i = 16; i <= 30; ++i) J.VOL(i, s) = 1.0E9;
-  J.AVMO(s) = 0.0;
   Running r;
+  for (int i = 1; i <= 15; ++i) r.vol[i] = -1.0E9;
+  for (int i = 16; i <= 30; ++i) r.vol[i] = 1.0E9;
+  r.avmo = 0.0;
+  // The months read, t0 + 1 .. t0 + 12 years, and the windows before them lie in the series.
+  if (scan.years > 0) {
+    check_index(scan.t0 + 1, MAXMOS);
+    check_index(scan.t0 + 12 * scan.years, MAXMOS);
+  }
+  const Real* q = J.Q.column(s) - 1;  // q[t] is Q(t, s)
   int t = scan.t0;
   for (int iy = 1; iy <= scan.years; ++iy) {
     for (int m = 1; m <= 12; ++m) {
       t = t + 1;
-      scan_month(J, scan, s, t, m, t - scan.t0, r);
+      scan_month<kPeriod>(J, s, q, t, m, t - scan.t0, r);
     }
   }
+  for (int i = 1; i <= 30; ++i) J.VOL(i, s) = r.vol[i];
   if (r.count > 0)
-    J.AVMO(s) = J.AVMO(s) / static_cast<double>(r.count);
+    J.AVMO(s) = r.avmo / static_cast<double>(r.count);
   else
     J.AVMO(s) = 0.0;
 }
 
 void scan_slots(Job& J, const Scan& scan) {
-  for (int s = J.KFIRST; s <= J.NSTA + J.NCOMB; ++s) scan_slot(J, scan, s);
+  for (int s = J.KFIRST; s <= J.NSTA + J.NCOMB; ++s) {
+    if (scan.period)
+      scan_slot<true>(J, scan, s);
+    else
+      scan_slot<false>(J, scan, s);
+  }
 }
 
 void volume_header(Job& J, Units& io) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "support.h"
 
 namespace flowsynth {
@@ -319,6 +320,19 @@ TEST(NothingLost, DeckWithoutItsEndingJob) {
   EXPECT_EQ(r.diagnostic,
             "unit 1 (deck): end of file while reading a title card: the deck has no ending job");
   EXPECT_EQ(lines(r.cards).size(), 40u);
+}
+
+// The bounds of the fuzzing harness: years of generation cut after the echo, and the run ended
+// after a number of jobs as if the next one were the ending job.
+TEST(WorkLimits, CutTheGenerationAndTheJobs) {
+  const std::string d = deck(punching_job(20000) + punching_job(20));
+  MemoryOut report(3, "report"), cards(13, "cards");
+  std::string diagnostic;
+  const int status =
+      run_in_memory(d, test::kStamp, report, cards, &diagnostic, nullptr, RunLimits{1, 30, 0});
+  EXPECT_EQ(status, 0) << diagnostic;
+  EXPECT_EQ(lines(cards.text()).size(), 60u);  // 30 years of two stations, one job
+  EXPECT_NE(report.text().find("\n  1950    10     0     0 20000    10"), std::string::npos);
 }
 
 TEST(NothingLost, ReportThatFillsTheDiskStopsTheRun) {

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The whole-run benchmark: builds the Release program in build/bench-rel and runs it on the
+# benchmark decks (bench.dat, 10,000 generated years in one pass; the same with 1,000 and
+# 100,000 years; bench-2pass.dat, 10,000 years in two passes). For each it prints the median wall
+# time of several runs, the report and card bytes, the report throughput and the peak resident
+# memory; then the time per generated year, the Fortran formatted WRITE of the same machine
+# (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs.
+# Not part of the test suite: it takes about a minute.
+# Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-7}
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+command -v gfortran >/dev/null || need+=(gfortran)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth >/dev/null
+program=$PWD/build/bench-rel/flowsynth
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A deck with NYRG (columns 33-40 of the first job-control card, line 4) set to $2.
+with_years() {
+  awk -v n="$2" 'NR == 4 { printf "%s%8d%s\n", substr($0, 1, 32), n, substr($0, 41); next }
+                 { print }' "$1"
+}
+with_years bench/bench.dat 1000 >"$work/bench-1k.dat"
+cp bench/bench.dat "$work/bench-10k.dat"
+with_years bench/bench.dat 100000 >"$work/bench-100k.dat"
+cp bench/bench-2pass.dat "$work/bench-2pass.dat"
+
+# run DECK RUNS: runs the program RUNS times; sets wall (median seconds), rpt and crd (bytes),
+# status (of the last run); then once more under /usr/bin/time for rss (peak resident set, KB).
+run() {
+  local deck=$1 n=$2 stamps=() i
+  status=0
+  printf '%s\n%s\n%s\n' "$deck" "$work/report" "$work/cards" >"$work/answers"
+  for ((i = 0; i < n; i++)); do
+    stamps+=("$EPOCHREALTIME")
+    "$program" <"$work/answers" >/dev/null 2>"$work/stderr" || status=$?
+    stamps+=("$EPOCHREALTIME")
+    [ "$status" -eq 0 ] || return 0
+  done
+  wall=$(printf '%s %s\n' "${stamps[@]}" | awk '{ print $2 - $1 }' | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  [ -n "${BENCH_DEBUG:-}" ] && printf '%s %s\n' "${stamps[@]}" | awk '{ printf "  %.1f ms\n", ($2 - $1) * 1000 }' >&2
+  rpt=$(stat -c %s "$work/report")
+  crd=$(stat -c %s "$work/cards")
+  /usr/bin/time -f '%M' -o "$work/rusage" "$program" <"$work/answers" >/dev/null 2>&1
+  rss=$(tail -n 1 "$work/rusage")
+}
+
+printf '%-22s %9s %11s %11s %9s %9s\n' deck 'wall ms' 'report B' 'cards B' 'MB/s' 'peak KB'
+declare -A WALL MBS
+for name in bench-1k bench-10k bench-100k bench-2pass; do
+  n=$runs
+  [ "$name" = bench-100k ] && n=$(( runs < 3 ? runs : 3 ))
+  run "$work/$name.dat" "$n"
+  if [ "$status" -ne 0 ]; then
+    printf '%-22s not yet runnable (exit status %d: %s)\n' "$name.dat" "$status" \
+      "$(head -n 1 "$work/stderr")"
+    continue
+  fi
+  mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
+  WALL[$name]=$wall
+  MBS[$name]=$mbs
+  printf '%-22s %9.1f %11d %11d %9s %9d\n' "$name.dat" "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
+    "$rpt" "$crd" "$mbs" "$rss"
+done
+
+# The cost of a generated year: the whole run divided by the years, and the cost beyond the run
+# of 1,000 years (which takes away the work that does not depend on the years: the start of the
+# program, the analysis of the recorded flows).
+echo
+awk -v a="${WALL[bench-1k]}" -v b="${WALL[bench-10k]}" -v c="${WALL[bench-100k]}" 'BEGIN {
+  printf "time per generated year:     %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
+         b / 1e4 * 1e6, c / 1e5 * 1e6, (c / 1e5) / (b / 1e4)
+  m1 = (b - a) / 9000; m2 = (c - a) / 99000
+  printf "time per year beyond 1,000:  %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
+         m1 * 1e6, m2 * 1e6, m2 / m1
+}'
+
+echo
+baseline=../shared/perf-baseline/run.sh
+if [ -f "$baseline" ]; then
+  bash "$baseline" | tee "$work/fortran"
+  fortran=$(awk '$2 == "(1X,I4,I6,12I8,I10)" { print $3 }' "$work/fortran")
+  awk -v p="${MBS[bench-10k]}" -v f="$fortran" 'BEGIN {
+    printf "report throughput on bench.dat: %.1f MB/s = %.2f x the Fortran WRITE of integer rows (%.1f MB/s)\n",
+           p, p / f, f
+  }'
+else
+  echo "no $baseline beside the clone: no comparison with the Fortran WRITE"
+fi
