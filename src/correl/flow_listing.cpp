@@ -86,7 +86,7 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
         }
       }
       flow[m] = round_flow(J.Q(t, s));
-      total = (total == kNoInteger || flow[m] == kNoInteger) ? kNoInteger : total + flow[m];
+      total = add_flow(total, flow[m]);
       J.QAVG(m) += J.Q(t, s) / static_cast<double>(nyrs);
     }
     if (!printed) continue;
