@@ -17,7 +17,8 @@
 //    a scratch file read past its last record, which the pass card checks forestall);
 //  - every card image is at most 80 columns, so that it can be read back as a card;
 //  - no "nan" or "inf" appears in the report or card output that the deck itself did not hold;
-//  - a second run of the same deck gives the same report, cards and diagnostic, byte for byte.
+//  - a second run of the same deck, without generation ahead of the listing, gives the same
+//    report, cards and diagnostic, byte for byte.
 // With FUZZ_DECK_NONFINITE=1 in the environment, a flow, volume or report field computed as a
 // NaN or an infinity is a finding too. Such a value prints as asterisks, like a value too wide
 // for its field; it may come from a fault (a logarithm of the missing mark, a division by a
@@ -39,7 +40,10 @@ namespace {
 constexpr char kStamp[] = " 5-MAR-2001 09:07:03.04";
 
 constexpr flowsynth::RunLimits kLimits{/*max_jobs=*/6, /*max_years_generated=*/300,
-                                       /*max_projections=*/3};
+                                       /*max_projections=*/3, /*generate_ahead=*/true};
+// The second run generates every period in the job itself, so that the two runs also check
+// that the periods generated ahead on the second thread are the job's own.
+constexpr flowsynth::RunLimits kSerial{6, 300, 3, /*generate_ahead=*/false};
 
 struct Outcome {
   int status = 0;
@@ -52,10 +56,10 @@ const bool kNonFinite = [] {
   return v != nullptr && v[0] == '1';
 }();
 
-Outcome run(const std::string& deck) {
+Outcome run(const std::string& deck, const flowsynth::RunLimits& limits) {
   flowsynth::MemoryOut report(3, "report"), cards(13, "cards"), notes(0, "standard error");
   Outcome o;
-  o.status = flowsynth::run_in_memory(deck, kStamp, report, cards, &o.diagnostic, &notes, kLimits);
+  o.status = flowsynth::run_in_memory(deck, kStamp, report, cards, &o.diagnostic, &notes, limits);
   o.report = report.text();
   o.cards = cards.text();
   o.notes = notes.text();
@@ -88,7 +92,7 @@ void check_no_nonfinite(const std::string& deck_lower, const std::string& text, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string deck(reinterpret_cast<const char*>(data), size);
   const std::uint64_t without_value = flowsynth::fields_without_value();
-  const Outcome first = run(deck);
+  const Outcome first = run(deck, kLimits);
   if (kNonFinite && flowsynth::fields_without_value() != without_value)
     finding("a flow, volume or report field computed as a value that is not finite");
 
@@ -108,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_no_nonfinite(deck_lower, first.report, "a non-finite number in the report");
   check_no_nonfinite(deck_lower, first.cards, "a non-finite number in the card images");
 
-  if (!(run(deck) == first)) finding("two runs of the same deck differ");
+  if (!(run(deck, kSerial) == first))
+    finding("two runs of the same deck differ (the second without generation ahead)");
   return 0;
 }

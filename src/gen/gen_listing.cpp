@@ -34,27 +34,32 @@ void period_heading(Job& J, Units& io) {
   if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
-void list_generated_period(Job& J, Units& io) {
+void convert_generated_period(Job& J) {
   set_period_years(J);
+  for (int s = 1; s <= J.NSTA; ++s) {
+    period_statistics(J, s);
+    // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
+    // their months after ITLAST are converted, all together: the conversion of a month reads
+    // no other month of the slot, and of other slots only the lower ones of its tandem group,
+    // converted before it.
+    const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
+    if (listed <= J.NYPER) {
+      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
+      SlotConversion(J, s).convert_months(J, first, month_index(J.NYPER, 12));
+    }
+  }
+}
+
+void list_converted_period(Job& J, Units& io) {
   for (int s = 1; s <= J.NSTA; ++s) {
     // Slots kept from an earlier pass are converted (tandem limits and combinations read their
     // flows) but were listed by the pass that generated them.
     const bool shown = s > J.NSTAPV;
     if (shown && J.IYRB + J.NYPER > 0)
       write(*io.report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
-    period_statistics(J, s);
-    const SlotConversion conversion(J, s);
     if (shown && J.YRSG > 19.0) {
       for (int m = 1; m <= 12; ++m)
         write(*io.report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
-    }
-    // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
-    // their months after ITLAST are converted first, all together: the conversion of a month
-    // reads no other month of the slot.
-    const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
-    if (listed <= J.NYPER) {
-      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
-      conversion.convert_months(J, first, month_index(J.NYPER, 12));
     }
     J.IYEAR = J.IYRB;
     for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
@@ -68,6 +73,11 @@ void list_generated_period(Job& J, Units& io) {
         write(*io.cards, kFlowPunch, J.ISTA(s), J.IYEAR, each(1, 12, [&](int k) { return J.IVAL(k); }));
     }
   }
+}
+
+void list_generated_period(Job& J, Units& io) {
+  convert_generated_period(J);
+  list_converted_period(J, io);
 }
 
 }  // namespace flowsynth

@@ -16,4 +16,10 @@ void period_heading(Job& J, Units& io);
 // listed; recorded months kept by a projection (t <= ITLAST) are listed as they stand.
 void list_generated_period(Job& J, Units& io);
 
+// The two halves of list_generated_period. The conversion of every slot of the pass (its period
+// statistics, YRSG, and the flows of its listed months) writes nothing on a unit; the listing
+// then prints and punches the converted flows, slot by slot, as the whole listing would.
+void convert_generated_period(Job& J);
+void list_converted_period(Job& J, Units& io);
+
 }  // namespace flowsynth

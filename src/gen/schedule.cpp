@@ -5,11 +5,13 @@
 // been generated, each period replaying the passes of the job in order.
 #include "gen/schedule.h"
 
+#include <memory>
 #include <string>
 
 #include "driver/messages.h"
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
+#include "gen/lookahead.h"
 #include "gen/scratch.h"
 #include "records/record.h"
 #include "stats/volumes.h"
@@ -100,6 +102,9 @@ void generation_schedule(Job& J, Units& io) {
   // of the period must still generate, and find on scratch file B, the first pass's years.
   int period_years = 0;
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
+  // The periods generated and converted ahead on a second thread, while this one lists.
+  std::unique_ptr<PeriodLookahead> ahead = io.generate_ahead ? PeriodLookahead::start(J) : nullptr;
+  bool converted = false;  // the period's flows came converted from the thread
   for (;;) {
     switch (step) {
       case Step::kWarmUp:
@@ -131,7 +136,11 @@ void generation_schedule(Job& J, Units& io) {
         if (J.IPER > 0) period_heading(J, io);
         // A period longer than the flow table holds (NYMXG above 100).
         if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
-        generate_period(J);
+        converted = ahead != nullptr && ahead->take(J);
+        if (!converted) {
+          ahead.reset();  // the job left the schedule the thread follows: no more from it
+          generate_period(J);
+        }
         step = Step::kSaveDeviates;
         break;
       case Step::kSaveDeviates:
@@ -139,7 +148,8 @@ void generation_schedule(Job& J, Units& io) {
         step = Step::kList;
         break;
       case Step::kList:
-        list_generated_period(J, io);
+        if (!converted) convert_generated_period(J);
+        list_converted_period(J, io);
         combination_flows(J);
         step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
         break;
