@@ -18,15 +18,31 @@ const Layout kControlLine("(' STA',I4,'   MONTH',I3,'   MEAN',F6.3,'   STD DEV',
 const Layout kGeneratedRow("(1X,I4,I6,12I8,I10)");
 const Layout kFlowPunch("(2I4,12I6)");
 
-// The year total of the rounded monthly flows. A month without an integer value, or a total
-// beyond the integers, leaves the total without one too (it prints as asterisks).
-std::int64_t year_total(const Job& J) {
+}  // namespace
+
+void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival) {
+  for (int m = 1; m <= 12; ++m) ival(m) = round_flow(y.flows[month_index(iy, m) - 1]);
+  // The year total of the rounded monthly flows. A month without an integer value, or a total
+  // beyond the integers, leaves the total without one too (it prints as asterisks).
   std::int64_t total = 0;
-  for (int m = 1; m <= 12; ++m) total = add_flow(total, J.IVAL(m));
-  return total;
+  for (int m = 1; m <= 12; ++m) total = add_flow(total, ival(m));
+  ival(13) = total;
 }
 
-}  // namespace
+int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
+                    OutUnit* cards) {
+  int year = y.IYRB;
+  for (int iy = y.IYBEG; iy <= y.NYPER; ++iy) {
+    year += 1;
+    if (year <= 0) continue;  // a warm-up year
+    year_values(y, iy, ival);
+    if (report == nullptr) continue;
+    write(*report, kGeneratedRow, y.station, year, each(1, 13, [&](int k) { return ival(k); }));
+    if (cards != nullptr)
+      write(*cards, kFlowPunch, y.station, year, each(1, 12, [&](int k) { return ival(k); }));
+  }
+  return year;
+}
 
 void period_heading(Job& J, Units& io) {
   page_heading(*io.report, J.STAMP);
@@ -50,7 +66,7 @@ void convert_generated_period(Job& J) {
   }
 }
 
-void list_converted_period(Job& J, Units& io) {
+void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
   for (int s = 1; s <= J.NSTA; ++s) {
     // Slots kept from an earlier pass are converted (tandem limits and combinations read their
     // flows) but were listed by the pass that generated them.
@@ -61,17 +77,18 @@ void list_converted_period(Job& J, Units& io) {
       for (int m = 1; m <= 12; ++m)
         write(*io.report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
     }
-    J.IYEAR = J.IYRB;
-    for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
-      J.IYEAR += 1;
-      if (J.IYEAR <= 0) continue;  // a warm-up year
-      for (int m = 1; m <= 12; ++m) J.IVAL(m) = round_flow(J.Q(month_index(iy, m), s));
-      J.IVAL(13) = year_total(J);
-      if (!shown) continue;
-      write(*io.report, kGeneratedRow, J.ISTA(s), J.IYEAR, each(1, 13, [&](int k) { return J.IVAL(k); }));
-      if (J.IPCHQ > 0)
-        write(*io.cards, kFlowPunch, J.ISTA(s), J.IYEAR, each(1, 12, [&](int k) { return J.IVAL(k); }));
+    const SlotYears years{J.ISTA(s), J.IYRB, J.IYBEG, J.NYPER, J.Q.column(s)};
+    if (rows == nullptr) {
+      J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,
+                                J.IPCHQ > 0 ? io.cards : nullptr);
+      continue;
     }
+    // The rows written already: the records as they stand, and the rounded flows of the last
+    // year listed, as the listing leaves them.
+    io.report->records(rows->report[s - 1]);
+    if (J.IPCHQ > 0) io.cards->records(rows->cards[s - 1]);
+    J.IYEAR = J.IYRB + std::max(0, J.NYPER - J.IYBEG + 1);
+    if (J.IYEAR > 0 && J.IYBEG <= J.NYPER) year_values(years, J.NYPER, J.IVAL);
   }
 }
 

@@ -2,6 +2,9 @@
 // its header, the control lines of a long period and one row (and card) per year.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "driver/job.h"
 #include "records/units.h"
 
@@ -16,10 +19,34 @@ void period_heading(Job& J, Units& io);
 // listed; recorded months kept by a projection (t <= ITLAST) are listed as they stand.
 void list_generated_period(Job& J, Units& io);
 
+// The years of one slot in a period: its station number, the year number before the period's
+// first year, the year indices of the period, and its flows, flows[t - 1] being Q(t, s).
+struct SlotYears {
+  int station;
+  int IYRB, IYBEG, NYPER;
+  const Real* flows;
+};
+
+// The rounded flows of year iy of the slot and their total, in ival(1..13).
+void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
+
+// The rows (1X,I4,I6,12I8,I10) of the years of the slot numbered above 0, on `report`, and their
+// cards (2I4,12I6) on `cards` when it is given; with no report, only the rounded flows. Leaves in
+// ival those of the last year listed and returns the last year number (IYEAR).
+int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
+                    OutUnit* cards);
+
+// The rows of every slot of a period written beforehand, each a run of whole records.
+struct PeriodRows {
+  std::string report[MAXSTA];
+  std::string cards[MAXSTA];
+};
+
 // The two halves of list_generated_period. The conversion of every slot of the pass (its period
 // statistics, YRSG, and the flows of its listed months) writes nothing on a unit; the listing
-// then prints and punches the converted flows, slot by slot, as the whole listing would.
+// then prints and punches the converted flows, slot by slot, as the whole listing would. Given
+// `rows`, the listing takes each slot's rows and cards from there instead of writing them.
 void convert_generated_period(Job& J);
-void list_converted_period(Job& J, Units& io);
+void list_converted_period(Job& J, Units& io, const PeriodRows* rows = nullptr);
 
 }  // namespace flowsynth

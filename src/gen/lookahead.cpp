@@ -1,29 +1,31 @@
 #include "gen/lookahead.h"
 
 #include <bit>
-#include <cstring>
+#include <chrono>
+#include <string>
 
-#include "gen/gen_listing.h"
 #include "gen/generation.h"
+#include "records/units.h"
 
 namespace flowsynth {
 namespace {
 
-bool same(Real a, Real b) { return std::bit_cast<std::uint32_t>(a.f()) == std::bit_cast<std::uint32_t>(b.f()); }
-bool same(Real a, float b) { return std::bit_cast<std::uint32_t>(a.f()) == std::bit_cast<std::uint32_t>(b); }
+bool same(Real a, Real b) {
+  return std::bit_cast<std::uint32_t>(a.f()) == std::bit_cast<std::uint32_t>(b.f());
+}
 
 // The years of a period of the schedule: NYMXG, or 100 when NYMXG <= 0.
 int period_length(const Job& J) { return J.NYMXG > 0 ? J.NYMXG : 100; }
 
-// The values of the job that the generation and conversion of a period read and that stay as
-// they are through the schedule of a job of one pass: the pass, its regression model and the
-// statistics of its slots.
+// The values of the job that the generation, conversion and rows of a period read and that stay
+// as they are through the schedule of a job of one pass: the pass and its stations, its
+// regression model, the statistics of its slots and the punch switch.
 bool same_model(const Job& a, const Job& b) {
   if (a.NSTA != b.NSTA || a.KFIRST != b.KFIRST || a.NSTAPV != b.NSTAPV || a.NPASS != b.NPASS ||
-      a.IPASS != b.IPASS || a.ITLAST != b.ITLAST)
+      a.IPASS != b.IPASS || a.ITLAST != b.ITLAST || a.IPCHQ != b.IPCHQ)
     return false;
   for (int s = 1; s <= a.NSTA; ++s) {
-    if (a.NUPST(s) != b.NUPST(s)) return false;
+    if (a.ISTA(s) != b.ISTA(s) || a.NUPST(s) != b.NUPST(s)) return false;
     for (int k = 1; k <= a.NUPST(s); ++k)
       if (a.KUSTA(s, k) != b.KUSTA(s, k)) return false;
     for (int m = 1; m <= 12; ++m) {
@@ -38,6 +40,28 @@ bool same_model(const Job& a, const Job& b) {
   return true;
 }
 
+// The months of the period that generation and conversion write, and the rows read.
+int first_month(const Job& J) { return month_index(J.IYBEG, 1); }
+int last_month(const Job& J) { return month_index(J.NYPER, 12); }
+
+// An output unit that keeps its records for the job to take, a slot at a time.
+class RowsOut : public OutUnit {
+ public:
+  RowsOut(int number, const std::string& name) : OutUnit(number, name) {}
+  // The records written since the last call, into `into`.
+  void move_to(std::string& into) {
+    flush();
+    into.swap(text_);
+    text_.clear();
+  }
+
+ protected:
+  void emit(const char* p, std::size_t n) override { text_.append(p, n); }
+
+ private:
+  std::string text_;
+};
+
 }  // namespace
 
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
@@ -51,25 +75,63 @@ std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
 
 PeriodLookahead::PeriodLookahead(const Job& J)
     : start_(std::make_unique<const Job>(J)),
-      work_(std::make_unique<Job>(J)),
-      ring_(std::make_unique<Period[]>(kAhead)) {
-  thread_ = std::thread([this] { produce(); });
+      generating_(std::make_unique<Job>(J)),
+      converting_(std::make_unique<Job>(J)),
+      ring_(std::make_unique<Period[]>(kRing)) {
+  threads_[0] = std::thread([this] { generate(); });
+  threads_[1] = std::thread([this] { convert(); });
+  threads_[2] = std::thread([this] { list(); });
 }
 
 PeriodLookahead::~PeriodLookahead() {
+  announce([this] { stop_ = true; });
+  for (std::thread& t : threads_) t.join();
+}
+
+template <class Ready>
+void PeriodLookahead::await(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  do {
+    if (ready()) return;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < until);
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, ready);
+}
+
+template <class Change>
+void PeriodLookahead::announce(Change change) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    change();
   }
   changed_.notify_all();
-  thread_.join();
+}
+
+PeriodLookahead::Period* PeriodLookahead::next_for(int k) {
+  if (k == 0) {
+    // A period of the ring is free once the job has taken the one after it: the job lists a
+    // period from its slot until it takes the next.
+    await([this] { return stop_ || done_[0] - (taken_ - 1) < kRing; });
+  } else {
+    await([this, k] {
+      return stop_ || done_[k] < done_[k - 1] || (last_ && done_[k] == done_[0]);
+    });
+    if (done_[k] == done_[k - 1]) return nullptr;  // stopped, or every period is through
+  }
+  if (stop_) return nullptr;
+  return &ring_[done_[k] % kRing];
+}
+
+void PeriodLookahead::finished(int k) {
+  announce([this, k] { ++done_[k]; });
 }
 
 // The schedule as the job will run it: the warm-up from deviates of 0.0, two years numbered -1
 // and 0; then periods of NYMXG years, the last one taking the years left. After each period the
 // year number IYEAR is where the listing leaves it.
-void PeriodLookahead::produce() {
-  Job& W = *work_;
+void PeriodLookahead::generate() {
+  Job& W = *generating_;
   random_start(W);
   W.NYPER = 2;
   W.IYEAR = -2;
@@ -81,53 +143,71 @@ void PeriodLookahead::produce() {
       if (W.NYPER > left) W.NYPER = left;
       left -= W.NYPER;
     }
-    Period* p;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || produced_ - taken_ < kAhead; });
-      if (stop_) return;
-      p = &ring_[produced_ % kAhead];
+    Period* p = next_for(0);
+    if (p == nullptr) return;
+    p->IYEAR = W.IYEAR;
+    p->IYBEG = W.IYBEG;
+    p->NYPER = W.NYPER;
+    p->ISEED = W.ISEED;
+    p->IYRAN = W.IYRAN;
+    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL[s - 1] = W.ZVAL(s);
+    generate_period(W);
+    p->ISEED_after = W.ISEED;
+    p->IYRAN_after = W.IYRAN;
+    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL_after[s - 1] = W.ZVAL(s);
+    p->IYRB = W.IYRB;
+    for (int s = 1; s <= W.NSTA; ++s) {
+      for (int m = 1; m <= 12; ++m) {
+        p->GMEAN(m, s) = W.GMEAN(m, s);
+        p->GSD(m, s) = W.GSD(m, s);
+      }
+      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
     }
-    compute(W, *p);  // the slot is this thread's until it is published
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++produced_;
-    }
-    changed_.notify_all();
+    finished(0);
     W.IYEAR = W.IYRB + (W.NYPER - W.IYBEG + 1);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-  }
-  changed_.notify_all();
+  announce([this] { last_ = true; });
 }
 
-void PeriodLookahead::compute(Job& W, Period& p) {
-  p.IYEAR = W.IYEAR;
-  p.IYBEG = W.IYBEG;
-  p.NYPER = W.NYPER;
-  p.ISEED = W.ISEED;
-  p.IYRAN = W.IYRAN;
-  for (int s = 1; s <= MAXSTA; ++s) p.ZVAL[s - 1] = W.ZVAL(s).f();
-
-  generate_period(W);
-  convert_generated_period(W);
-
-  p.ISEED_after = W.ISEED;
-  p.IYRAN_after = W.IYRAN;
-  for (int s = 1; s <= MAXSTA; ++s) p.ZVAL_after[s - 1] = W.ZVAL(s).f();
-  p.IYRB = W.IYRB;
-  p.YRSG = W.YRSG.f();
-  for (int m = 1; m <= 12; ++m)
+void PeriodLookahead::convert() {
+  Job& W = *converting_;
+  while (Period* p = next_for(1)) {
+    W.IYBEG = p->IYBEG;
+    W.NYPER = p->NYPER;
+    W.IYRB = p->IYRB;
     for (int s = 1; s <= W.NSTA; ++s) {
-      p.GMEAN[m - 1][s - 1] = W.GMEAN(m, s).f();
-      p.GSD[m - 1][s - 1] = W.GSD(m, s).f();
+      for (int m = 1; m <= 12; ++m) {
+        W.GMEAN(m, s) = p->GMEAN(m, s);
+        W.GSD(m, s) = p->GSD(m, s);
+      }
+      for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p->Q(t, s);
     }
-  p.t_first = month_index(W.IYBEG, 1);
-  p.t_last = month_index(W.NYPER, 12);
-  for (int s = 1; s <= W.NSTA; ++s)
-    for (int t = p.t_first; t <= p.t_last; ++t) p.Q[t - 1][s - 1] = W.Q(t, s).f();
+    convert_generated_period(W);
+    p->YRSG = W.YRSG;
+    for (int s = 1; s <= W.NSTA; ++s) {
+      for (int m = 1; m <= 12; ++m) {
+        p->GMEAN(m, s) = W.GMEAN(m, s);
+        p->GSD(m, s) = W.GSD(m, s);
+      }
+      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
+    }
+    finished(1);
+  }
+}
+
+void PeriodLookahead::list() {
+  const Job& J = *start_;
+  RowsOut report(3, "rows"), cards(13, "cards");
+  Table1<std::int64_t, 13> ival;
+  while (Period* p = next_for(2)) {
+    for (int s = 1; s <= J.NSTA; ++s) {
+      const SlotYears years{J.ISTA(s), p->IYRB, p->IYBEG, p->NYPER, p->Q.column(s)};
+      list_slot_years(years, ival, &report, J.IPCHQ > 0 ? &cards : nullptr);
+      report.move_to(p->rows.report[s - 1]);
+      cards.move_to(p->rows.cards[s - 1]);
+    }
+    finished(2);
+  }
 }
 
 bool PeriodLookahead::same_inputs(const Job& J, const Period& p) const {
@@ -140,13 +220,10 @@ bool PeriodLookahead::same_inputs(const Job& J, const Period& p) const {
 }
 
 bool PeriodLookahead::take(Job& J) {
-  Period* p;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return done_ || produced_ > taken_; });
-    if (produced_ == taken_) return false;  // the thread ended its schedule before the job did
-    p = &ring_[taken_ % kAhead];
-  }
+  taken_rows_ = nullptr;
+  await([this] { return done_[2] > taken_ || (last_ && done_[2] == done_[0]); });
+  if (done_[2] == taken_) return false;  // the schedule of the threads ended before the job's
+  Period* p = &ring_[taken_ % kRing];
   if (!same_inputs(J, *p)) return false;
 
   J.ISEED = p->ISEED_after;
@@ -154,19 +231,15 @@ bool PeriodLookahead::take(Job& J) {
   for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = p->ZVAL_after[s - 1];
   J.IYRB = p->IYRB;
   J.YRSG = p->YRSG;
-  for (int m = 1; m <= 12; ++m)
-    for (int s = 1; s <= J.NSTA; ++s) {
-      J.GMEAN(m, s) = p->GMEAN[m - 1][s - 1];
-      J.GSD(m, s) = p->GSD[m - 1][s - 1];
+  for (int s = 1; s <= J.NSTA; ++s) {
+    for (int m = 1; m <= 12; ++m) {
+      J.GMEAN(m, s) = p->GMEAN(m, s);
+      J.GSD(m, s) = p->GSD(m, s);
     }
-  for (int s = 1; s <= J.NSTA; ++s)
-    for (int t = p->t_first; t <= p->t_last; ++t) J.Q(t, s) = p->Q[t - 1][s - 1];
-
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++taken_;
+    for (int t = first_month(J); t <= last_month(J); ++t) J.Q(t, s) = p->Q(t, s);
   }
-  changed_.notify_all();
+  taken_rows_ = &p->rows;
+  announce([this] { ++taken_; });  // the period before this one is free for the generation again
   return true;
 }
 

@@ -2,18 +2,21 @@
 //
 // In a job of one pass without projections, the schedule of periods is known when generation
 // starts: a warm-up of two years, then periods of NYMXG years (100 when NYMXG <= 0) until NYRG
-// years are generated. The deviates of a period and their conversion to flows depend only on the
-// regression model, the statistics of the pass, the last deviates and the state of the random
-// numbers, none of which the listing, the punch or the volume tables change. So while the main
-// thread lists and punches a period, a second thread generates and converts the next ones from
-// a copy of the job, with the same code.
+// years are generated. The deviates of a period, their conversion to flows and the rows that
+// list them depend only on the regression model, the statistics and station numbers of the
+// pass, the last deviates and the state of the random numbers, none of which the listing, the
+// punch or the volume tables change. So while the main thread writes the report of a period,
+// three more threads work on the next ones, each period passing from one to the next: the first
+// generates its deviates, the second converts them to flows, the third writes its rows and
+// cards; each with its own copy of the job and the same code as the job itself.
 //
-// A period computed ahead is taken only when every value that its generation and conversion
-// read is, bit for bit, the same in the job as in the copy it was computed from; otherwise the
-// job generates that period itself and goes on without the second thread. Either way the flows
-// are the same: the thread changes when they are computed, never what they are.
+// A period computed ahead is taken only when every value that its generation, conversion and
+// rows read is, bit for bit, the same in the job as in the copy it was computed from; otherwise
+// the job generates that period itself and goes on without the threads. Either way the report
+// and the cards are the same: the threads change when they are computed, never what they are.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -21,12 +24,13 @@
 #include <thread>
 
 #include "driver/job.h"
+#include "gen/gen_listing.h"
 
 namespace flowsynth {
 
 class PeriodLookahead {
  public:
-  // The thread for the schedule about to start in J (IYBEG, IPASS, IPER and ITLAST set for the
+  // The threads for the schedule about to start in J (IYBEG, IPASS, IPER and ITLAST set for the
   // warm-up), or none when the job is not of that kind.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
   ~PeriodLookahead();
@@ -34,44 +38,62 @@ class PeriodLookahead {
   PeriodLookahead& operator=(const PeriodLookahead&) = delete;
 
   // In place of generate_period(J) followed by convert_generated_period(J): the next period
-  // computed ahead, stored into J, when it was computed from the values J holds now. False when
-  // it was not (J is then unchanged and the thread is of no further use).
+  // computed ahead, stored into J, when it was computed from the values J holds now; its rows
+  // for list_converted_period are then rows() until the next call. False when it was not (J is
+  // then unchanged and the threads are of no further use).
   bool take(Job& J);
+  const PeriodRows* rows() const { return taken_rows_; }
 
  private:
-  // One period as the second thread left it: what it was computed from, and what generation
-  // and conversion stored.
+  // One period on its way through the threads: what it was computed from, and what generation,
+  // conversion and listing made of it.
   struct Period {
-    int IYEAR, IYBEG, NYPER;       // the period's place in the schedule, as it began
-    int ISEED;                     // the random numbers before the period ...
+    int IYEAR, IYBEG, NYPER;  // the period's place in the schedule, as it began
+    int ISEED;                // the random numbers before the period ...
     std::int32_t IYRAN;
-    float ZVAL[MAXSTA];            // ... and the deviates it starts from
-    int ISEED_after;               // and after it
+    Real ZVAL[MAXSTA];        // ... and the deviates it starts from
+    int ISEED_after;          // and after it
     std::int32_t IYRAN_after;
-    float ZVAL_after[MAXSTA];
+    Real ZVAL_after[MAXSTA];
     int IYRB;
-    float YRSG;
-    float GMEAN[12][MAXSTA], GSD[12][MAXSTA];  // the period statistics of every slot
-    int t_first, t_last;                       // the months of the period
-    float Q[MAXMOS][MAXSTA];                   // their flows, Q[t - 1][s - 1]
+    Real YRSG;
+    Table2<Real, 12, MAXSTA> GMEAN, GSD;  // sums of the deviates, then period statistics
+    Table2<Real, MAXMOS, MAXSTA> Q;       // deviates, then flows, of the months of the period
+    PeriodRows rows;
   };
-  static constexpr int kAhead = 2;  // periods computed ahead at most
+  static constexpr int kRing = 6;    // periods on their way at most
+  static constexpr int kStages = 3;  // generation, conversion, rows
 
   explicit PeriodLookahead(const Job& J);
-  void produce();
-  void compute(Job& W, Period& p);
+  void generate();
+  void convert();
+  void list();
+  // The next period for stage k (0, 1, 2), or nullptr when there is none and will be none.
+  Period* next_for(int k);
+  void finished(int k);
   bool same_inputs(const Job& J, const Period& p) const;
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
-  std::unique_ptr<Job> work_;               // the second thread's copy
+  std::unique_ptr<Job> generating_, converting_;
   std::unique_ptr<Period[]> ring_;
+  const PeriodRows* taken_rows_ = nullptr;
+
+  // Waits until `ready` holds: a short while by looking again and again (a thread put to sleep
+  // and woken for every period would spend longer waking than the period takes), then asleep
+  // until a change is announced.
+  template <class Ready>
+  void await(Ready ready);
+  // Makes a change under the lock and announces it.
+  template <class Change>
+  void announce(Change change);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  long long produced_ = 0, taken_ = 0;  // periods published by the thread, taken by the job
-  bool done_ = false;                   // the thread has published its last period
-  bool stop_ = false;                   // the job wants no more periods
-  std::thread thread_;
+  std::atomic<long long> done_[kStages] = {};  // periods through each stage
+  std::atomic<long long> taken_ = 0;           // periods taken by the job
+  std::atomic<bool> last_ = false;             // the generation has passed its last period
+  std::atomic<bool> stop_ = false;             // the job wants no more periods
+  std::thread threads_[kStages];
 };
 
 }  // namespace flowsynth

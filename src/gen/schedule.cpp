@@ -102,9 +102,9 @@ void generation_schedule(Job& J, Units& io) {
   // of the period must still generate, and find on scratch file B, the first pass's years.
   int period_years = 0;
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
-  // The periods generated and converted ahead on a second thread, while this one lists.
+  // The periods generated, converted and listed ahead on other threads, while this one writes.
   std::unique_ptr<PeriodLookahead> ahead = io.generate_ahead ? PeriodLookahead::start(J) : nullptr;
-  bool converted = false;  // the period's flows came converted from the thread
+  bool converted = false;  // the period's flows and rows came from the threads
   for (;;) {
     switch (step) {
       case Step::kWarmUp:
@@ -149,7 +149,7 @@ void generation_schedule(Job& J, Units& io) {
         break;
       case Step::kList:
         if (!converted) convert_generated_period(J);
-        list_converted_period(J, io);
+        list_converted_period(J, io, converted ? ahead->rows() : nullptr);
         combination_flows(J);
         step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
         break;

@@ -31,6 +31,24 @@ void OutUnit::nested_record() {
   std::abort();
 }
 
+void OutUnit::records(std::string_view text) {
+  if (open_) nested_record();
+  while (!text.empty()) {
+    if (block_ == nullptr || used_ + kRecordMax + 1 > kBlock) make_room();
+    // A record goes into the block when it starts at most `limit` characters on from here:
+    // there is room then for the longest record and its line end.
+    const std::size_t limit = kBlock - kRecordMax - 1 - used_;
+    std::size_t n = text.size();
+    if (n > limit) {
+      const std::size_t end = text.find('\n', limit);
+      n = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    std::memcpy(block_.get() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
 void OutUnit::record(const char* text, std::size_t n, bool end_line) {
   if (open_) nested_record();
   if (n + 1 > kBlock) {

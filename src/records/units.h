@@ -48,6 +48,11 @@ class OutUnit {
       drain();
     }
   }
+  // Appends records written beforehand: `text` is whole lines, each of at most kRecordMax
+  // characters and its line end. The block is written out where the records one by one would
+  // have written it, so that a failing disk leaves the same lines behind.
+  void records(std::string_view text);
+
   // Drops the open record (a write abandoned half-way by an error).
   void abandon_record() { open_ = false; }
 
