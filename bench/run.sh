@@ -46,6 +46,9 @@ run() {
   status=0
   printf '%s\n%s\n%s\n' "$deck" "$work/report" "$work/cards" >"$work/answers"
   for ((i = 0; i < n; i++)); do
+    # Each run writes new files, as a user's run does: truncating the last run's files in the
+    # page cache would be timed too.
+    rm -f "$work/report" "$work/cards"
     stamps+=("$EPOCHREALTIME")
     "$program" <"$work/answers" >/dev/null 2>"$work/stderr" || status=$?
     stamps+=("$EPOCHREALTIME")
