@@ -44,6 +44,20 @@ bool same_model(const Job& a, const Job& b) {
 int first_month(const Job& J) { return month_index(J.IYBEG, 1); }
 int last_month(const Job& J) { return month_index(J.NYPER, 12); }
 
+// The sums or period statistics (GMEAN, GSD) and the deviates or flows (Q) of the months of
+// the period of every slot of the pass, from one holder to another: a job or a period on its
+// way through the threads.
+template <class From, class To>
+void copy_period(const From& from, To& to, int nsta, int t_first, int t_last) {
+  for (int s = 1; s <= nsta; ++s) {
+    for (int m = 1; m <= 12; ++m) {
+      to.GMEAN(m, s) = from.GMEAN(m, s);
+      to.GSD(m, s) = from.GSD(m, s);
+    }
+    for (int t = t_first; t <= t_last; ++t) to.Q(t, s) = from.Q(t, s);
+  }
+}
+
 // An output unit that keeps its records for the job to take, a slot at a time.
 class RowsOut : public OutUnit {
  public:
@@ -156,13 +170,7 @@ void PeriodLookahead::generate() {
     p->IYRAN_after = W.IYRAN;
     for (int s = 1; s <= MAXSTA; ++s) p->ZVAL_after[s - 1] = W.ZVAL(s);
     p->IYRB = W.IYRB;
-    for (int s = 1; s <= W.NSTA; ++s) {
-      for (int m = 1; m <= 12; ++m) {
-        p->GMEAN(m, s) = W.GMEAN(m, s);
-        p->GSD(m, s) = W.GSD(m, s);
-      }
-      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
-    }
+    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
     finished(0);
     W.IYEAR = W.IYRB + (W.NYPER - W.IYBEG + 1);
   }
@@ -175,22 +183,10 @@ void PeriodLookahead::convert() {
     W.IYBEG = p->IYBEG;
     W.NYPER = p->NYPER;
     W.IYRB = p->IYRB;
-    for (int s = 1; s <= W.NSTA; ++s) {
-      for (int m = 1; m <= 12; ++m) {
-        W.GMEAN(m, s) = p->GMEAN(m, s);
-        W.GSD(m, s) = p->GSD(m, s);
-      }
-      for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p->Q(t, s);
-    }
+    copy_period(*p, W, W.NSTA, first_month(W), last_month(W));
     convert_generated_period(W);
     p->YRSG = W.YRSG;
-    for (int s = 1; s <= W.NSTA; ++s) {
-      for (int m = 1; m <= 12; ++m) {
-        p->GMEAN(m, s) = W.GMEAN(m, s);
-        p->GSD(m, s) = W.GSD(m, s);
-      }
-      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
-    }
+    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
     finished(1);
   }
 }
@@ -231,13 +227,7 @@ bool PeriodLookahead::take(Job& J) {
   for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = p->ZVAL_after[s - 1];
   J.IYRB = p->IYRB;
   J.YRSG = p->YRSG;
-  for (int s = 1; s <= J.NSTA; ++s) {
-    for (int m = 1; m <= 12; ++m) {
-      J.GMEAN(m, s) = p->GMEAN(m, s);
-      J.GSD(m, s) = p->GSD(m, s);
-    }
-    for (int t = first_month(J); t <= last_month(J); ++t) J.Q(t, s) = p->Q(t, s);
-  }
+  copy_period(*p, J, J.NSTA, first_month(J), last_month(J));
   taken_rows_ = &p->rows;
   announce([this] { ++taken_; });  // the period before this one is free for the generation again
   return true;
