@@ -276,21 +276,11 @@ inline void SlotConversion::limits(const Job& J, const Column& c, int t, Real& q
   if (q < 0.0 && c.qmin >= 0.0) q = 0.0;
 }
 
-void SlotConversion::convert(Job& J, int m, int t) const {
-  const Column& c = col_[m - 1];
-  Real& q = J.Q(t, s_);
-  const Real y = c.g == 0.0 ? logarithm<false, false>(c, q)
-                 : rescale_  ? logarithm<true, true>(c, q)
-                             : logarithm<true, false>(c, q);
-  q = ten_power_less(y.f(), c.incrmt);  // std::pow(10.0, y) - INCRMT, stored
-  limits(J, c, t, q);
-}
-
 void SlotConversion::convert_months(Job& J, int t_first, int t_last) const {
   if (t_first > t_last) return;
   check_index(t_first, MAXMOS);
   check_index(t_last, MAXMOS);
-  Real* const Q = J.Q.column(s_) - 1;  // Q[t] is Q(t, s), t_first <= t <= t_last
+  Real* const Q = J.Q.column(s_);  // Q[t - 1] is Q(t, s), t_first <= t <= t_last
   // Column by column, so that a loop over the years holds the column's statistics throughout:
   // the months of a slot are independent of one another until the tandem limit, which reads the
   // other slots only.
@@ -301,21 +291,19 @@ void SlotConversion::convert_months(Job& J, int t_first, int t_last) const {
     const int first = t_first + (m - month_of(t_first) + 12) % 12;
     const int n = first <= t_last ? (t_last - first) / 12 + 1 : 0;
     if (c.g == 0.0)
-      logarithms<false, false>(c, Q + first, n, y);
+      logarithms<false, false>(c, Q + first - 1, n, y);
     else if (rescale)
-      logarithms<true, true>(c, Q + first, n, y);
+      logarithms<true, true>(c, Q + first - 1, n, y);
     else
-      logarithms<true, false>(c, Q + first, n, y);
+      logarithms<true, false>(c, Q + first - 1, n, y);
     ten_power_less_n(y, c.incrmt, flow, n);  // std::pow(10.0, y) - INCRMT, stored
     for (int i = 0; i < n; ++i) {
-      Real& q = Q[first + 12 * i];
+      Real& q = Q[first - 1 + 12 * i];
       q = flow[i];
       limits(J, c, first + 12 * i, q);
     }
   }
 }
-
-void convert_generated_month(Job& J, int s, int m, int t) { SlotConversion(J, s).convert(J, m, t); }
 
 void combination_flows(Job& J) {
   for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {

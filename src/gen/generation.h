@@ -37,19 +37,14 @@ void set_period_years(Job& J);
 // (divisor YRSG) of the slot's deviates in each month column.
 void period_statistics(Job& J, int s);
 
-// Converts the generated deviate Q(t, s) of month column m to a flow in place: rescaling over
-// periods of more than 19 years, Pearson type III with its bound, damping above 2.0,
-// 10^y - INCRMT, the tandem limit and the limit at zero. Needs the slot's period statistics.
-void convert_generated_month(Job& J, int s, int m, int t);
-
-// The same conversion for the months of one slot in turn, with the slot's statistics, period
-// statistics (set before it is made) and tandem group read once.
+// The conversion of the generated deviates of slot s to flows in place: rescaling over periods
+// of more than 19 years, Pearson type III with its bound, damping above 2.0, 10^y - INCRMT, the
+// tandem limit and the limit at zero. The slot's statistics, period statistics (set before the
+// conversion is made) and tandem group are read once.
 class SlotConversion {
  public:
   SlotConversion(const Job& J, int s);
-  // Converts Q(t, s) of month column m (1..12) to a flow, as convert_generated_month(J, s, m, t).
-  void convert(Job& J, int m, int t) const;
-  // The same for the months t_first..t_last (1 <= t_first, t_last <= MAXMOS), all of them.
+  // Converts Q(t, s) for the months t_first..t_last (1 <= t_first, t_last <= MAXMOS).
   void convert_months(Job& J, int t_first, int t_last) const;
 
  private:

@@ -70,22 +70,15 @@ float by_pow(float y, double c);
 
 }  // namespace ten_power_detail
 
-// The 4-byte real that std::pow(10.0, y) - c gives when it is stored: the same bits, for every
-// 4-byte y and every c, mostly without calling std::pow.
-//   ten_power_less(2.0f, 0.0) == 100.0f     ten_power_less(0.5f, 1.0) == 2.1622777f
+// out[i] = the 4-byte real that std::pow(10.0, y[i]) - c gives when it is stored, for
+// i = 0..n-1: the same bits, for every 4-byte y and every c, mostly without calling std::pow,
+// and several values at a time. For y = 2.0 and c = 0.0 it is 100.0; for 0.5 and 1.0, 2.1622777.
 //
 // Most values come from a short evaluation of 10^y, accurate to 2^-50 relative, whose 4-byte
 // rounding is taken when the value lies clear of the two rounding boundaries around it by more
 // than that error and the platform's own together. The rest come from std::pow itself: about
 // one value in ten million when c is small beside 10^y, more where 10^y and c nearly cancel,
 // and every y beyond +-300.
-inline float ten_power_less(float y, double c) {
-  bool ok;
-  const float f = ten_power_detail::fast_value(y, c, &ok);
-  return ok ? f : ten_power_detail::by_pow(y, c);
-}
-
-// out[i] = ten_power_less(y[i], c) for i = 0..n-1, several at a time.
 void ten_power_less_n(const float* y, double c, float* out, int n);
 
 }  // namespace flowsynth

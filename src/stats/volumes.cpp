@@ -66,7 +66,7 @@ void form_combination_month(Job& J, int t, int s, int j) {
 }
 
 // The running volume of w months (6 or 54) once month t has been added to `sum`. `len` is the
-// run length of the recorded flows or the number of months of the period so far; q[t] is
+// run length of the recorded flows or the number of months of the period so far; q[t - 1] is
 // Q(t, s).
 // kPeriod: scan.period, known when the scan is compiled.
 template <bool kPeriod>
@@ -77,10 +77,10 @@ template <bool kPeriod>
       largest = sum;
       return;
     }
-    sum -= q[t - w];
+    sum -= q[t - w - 1];
   } else {
     if (len < w) return;
-    if (len > w) sum -= q[t - w];
+    if (len > w) sum -= q[t - w - 1];
   }
   if (sum > largest) largest = sum;
   if (sum < smallest) smallest = sum;
@@ -94,7 +94,7 @@ template <bool kPeriod>
   if constexpr (!kPeriod) {
     r.run = r.run + 1;
     if (s > J.NSTA) form_combination_month(J, t, s, s - J.NSTA);
-    if (q[t] == kMissingFlow) {
+    if (q[t - 1] == kMissingFlow) {
       r.run = 0;
       r.sum6 = 0.0;
       r.sum54 = 0.0;
@@ -102,7 +102,7 @@ template <bool kPeriod>
     }
     len = r.run;
   }
-  const double x = q[t];
+  const double x = q[t - 1];
   if (x > r.vol[m]) r.vol[m] = x;
   if (x < r.vol[m + 15]) r.vol[m + 15] = x;
   if (x > r.vol[kLargest1]) r.vol[kLargest1] = x;
@@ -128,7 +128,7 @@ void scan_slot(Job& J, const Scan& scan, int s) {
     check_index(scan.t0 + 1, MAXMOS);
     check_index(scan.t0 + 12 * scan.years, MAXMOS);
   }
-  const Real* q = J.Q.column(s) - 1;  // q[t] is Q(t, s)
+  const Real* q = J.Q.column(s);  // q[t - 1] is Q(t, s)
   int t = scan.t0;
   for (int iy = 1; iy <= scan.years; ++iy) {
     for (int m = 1; m <= 12; ++m) {

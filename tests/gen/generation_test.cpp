@@ -115,7 +115,7 @@ double convert(const Conversion& c) {
   J->GMEAN(1, 1) = c.gmean;
   J->GSD(1, 1) = c.gsd;
   J->Q(2, 1) = c.deviate;
-  convert_generated_month(*J, 1, 1, 2);
+  SlotConversion(*J, 1).convert_months(*J, 2, 2);
   return J->Q(2, 1);
 }
 
@@ -157,7 +157,7 @@ TEST(ConvertGeneratedMonth, TandemLimitThenZero) {
   J->Q(2, 1) = 300.0;
   J->Q(2, 2) = 200.5;
   J->Q(2, 3) = 0.0;  // a deviate: 10^2.0 = 100 at the downstream station
-  convert_generated_month(*J, 3, 1, 2);
+  SlotConversion(*J, 3).convert_months(*J, 2, 2);
   EXPECT_EQ(J->Q(2, 3).f(), 500.5f);
 
   // Upstream flows summing to -500 and a downstream flow of 100 - 1000 = -900: raised to -500,
@@ -168,7 +168,7 @@ TEST(ConvertGeneratedMonth, TandemLimitThenZero) {
     J->Q(2, 1) = -300.0;
     J->Q(2, 2) = -200.0;
     J->Q(2, 3) = 0.0;
-    convert_generated_month(*J, 3, 1, 2);
+    SlotConversion(*J, 3).convert_months(*J, 2, 2);
     EXPECT_EQ(J->Q(2, 3).f(), qmin < 0.0 ? -500.0f : 0.0f);
   }
 }

@@ -16,6 +16,13 @@ namespace {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+// One value through the conversion of a column of months.
+float ten_power_less(float y, double c) {
+  float out;
+  ten_power_less_n(&y, c, &out, 1);
+  return out;
+}
+
 float reference(float y, double c) {
   return static_cast<float>(std::pow(10.0, static_cast<double>(y)) - c);
 }
