@@ -36,8 +36,8 @@ int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit*
     year += 1;
     if (year <= 0) continue;  // a warm-up year
     year_values(y, iy, ival);
-    if (report == nullptr) continue;
-    write(*report, kGeneratedRow, y.station, year, each(1, 13, [&](int k) { return ival(k); }));
+    if (report != nullptr)
+      write(*report, kGeneratedRow, y.station, year, each(1, 13, [&](int k) { return ival(k); }));
     if (cards != nullptr)
       write(*cards, kFlowPunch, y.station, year, each(1, 12, [&](int k) { return ival(k); }));
   }
@@ -80,7 +80,7 @@ void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
     const SlotYears years{J.ISTA(s), J.IYRB, J.IYBEG, J.NYPER, J.Q.column(s)};
     if (rows == nullptr) {
       J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,
-                                J.IPCHQ > 0 ? io.cards : nullptr);
+                                shown && J.IPCHQ > 0 ? io.cards : nullptr);
       continue;
     }
     // The rows written already: the records as they stand, and the rounded flows of the last

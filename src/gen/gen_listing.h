@@ -30,9 +30,9 @@ struct SlotYears {
 // The rounded flows of year iy of the slot and their total, in ival(1..13).
 void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
 
-// The rows (1X,I4,I6,12I8,I10) of the years of the slot numbered above 0, on `report`, and their
-// cards (2I4,12I6) on `cards` when it is given; with no report, only the rounded flows. Leaves in
-// ival those of the last year listed and returns the last year number (IYEAR).
+// The rows (1X,I4,I6,12I8,I10) of the years of the slot numbered above 0 on `report`, and their
+// cards (2I4,12I6) on `cards`, each when it is given; with neither, only the rounded flows.
+// Leaves in ival those of the last year listed and returns the last year number (IYEAR).
 int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
                     OutUnit* cards);
 

@@ -130,7 +130,14 @@ void projection_start(Job& J, Units& io) {
   J.IYEAR = J.IYRPJ - 1;
 }
 
-void generate_period(Job& J) {
+int deviates_of_year(const Job& J, int iy) {
+  int months = 0;
+  for (int m = 1; m <= 12; ++m)
+    if (month_index(iy, m) > J.ITLAST) ++months;
+  return J.KFIRST <= J.NSTA ? months * (J.NSTA - J.KFIRST + 1) : 0;
+}
+
+void generate_period(Job& J, const float* deviates) {
   if (J.IPASS == 1) J.IYRB = J.IYEAR;
   const int n = J.NSTA, first = J.KFIRST, kept = J.NSTAPV;
   if (n > 0) check_index(n, MAXSTA);
@@ -157,11 +164,13 @@ void generate_period(Job& J) {
 
   float e[12 * MAXSTA];  // the normal deviates of one year, in the order they are drawn
   for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
-    int months = 0;
-    for (int m = 1; m <= 12; ++m)
-      if (month_index(iy, m) > J.ITLAST) ++months;
-    normal_deviates(J, e, first <= n ? months * (n - first + 1) : 0);
     const float* next = e;
+    if (deviates != nullptr) {
+      next = deviates;
+      deviates += deviates_of_year(J, iy);
+    } else {
+      normal_deviates(J, e, deviates_of_year(J, iy));
+    }
     for (int m = 1; m <= 12; ++m) {
       const int t = month_index(iy, m);
       for (int s = 1; s <= kept; ++s) zval[s] = J.Q(t, s);

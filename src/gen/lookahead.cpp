@@ -4,7 +4,9 @@
 #include <chrono>
 #include <string>
 
+#include "correl/uniran.h"
 #include "gen/generation.h"
+#include "stats/volumes.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -17,13 +19,18 @@ bool same(Real a, Real b) {
 // The years of a period of the schedule: NYMXG, or 100 when NYMXG <= 0.
 int period_length(const Job& J) { return J.NYMXG > 0 ? J.NYMXG : 100; }
 
-// The values of the job that the generation, conversion and rows of a period read and that stay
-// as they are through the schedule of a job of one pass: the pass and its stations, its
-// regression model, the statistics of its slots and the punch switch.
+// The values of the job that the generation, conversion, rows and volumes of a period read and
+// that stay as they are through the schedule of a job of one pass: the pass and its stations,
+// its regression model, the statistics of its slots, the punch switch and the combinations.
 bool same_model(const Job& a, const Job& b) {
   if (a.NSTA != b.NSTA || a.KFIRST != b.KFIRST || a.NSTAPV != b.NSTAPV || a.NPASS != b.NPASS ||
-      a.IPASS != b.IPASS || a.ITLAST != b.ITLAST || a.IPCHQ != b.IPCHQ)
+      a.IPASS != b.IPASS || a.ITLAST != b.ITLAST || a.IPCHQ != b.IPCHQ || a.NCOMB != b.NCOMB)
     return false;
+  for (int j = 1; j <= a.NCOMB; ++j) {
+    if (a.NSTCMB(j) != b.NSTCMB(j)) return false;
+    for (int k = 1; k <= a.NSTCMB(j); ++k)
+      if (a.KCOMB(j, k) != b.KCOMB(j, k) || !same(a.RATIO(j, k), b.RATIO(j, k))) return false;
+  }
   for (int s = 1; s <= a.NSTA; ++s) {
     if (a.ISTA(s) != b.ISTA(s) || a.NUPST(s) != b.NUPST(s)) return false;
     for (int k = 1; k <= a.NUPST(s); ++k)
@@ -79,22 +86,28 @@ class RowsOut : public OutUnit {
 }  // namespace
 
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
-  // One pass of stations all new to it, no projection, and periods that fit the flow table.
+  // One pass of stations all new to it, no projection, and periods that fit the flow table; and
+  // processors enough for the threads to run side by side.
   if (J.NPASS >= 2 || J.NPROJ > 0 || J.NYRG <= 0 || J.NSTA < 1 || J.NSTA > MAXSTA ||
       J.KFIRST != 1 || J.NSTAPV != 0 || J.IPASS != 1 || J.ITLAST != 0 || J.IYBEG != 1 ||
-      period_length(J) > MAXYRS)
+      period_length(J) > MAXYRS || std::thread::hardware_concurrency() < 4)
     return nullptr;
   return std::unique_ptr<PeriodLookahead>(new PeriodLookahead(J));
 }
 
 PeriodLookahead::PeriodLookahead(const Job& J)
     : start_(std::make_unique<const Job>(J)),
-      generating_(std::make_unique<Job>(J)),
+      drawing_(std::make_unique<Job>(J)),
+      regressing_(std::make_unique<Job>(J)),
       converting_(std::make_unique<Job>(J)),
+      scanning_(std::make_unique<Job>(J)),
       ring_(std::make_unique<Period[]>(kRing)) {
-  threads_[0] = std::thread([this] { generate(); });
-  threads_[1] = std::thread([this] { convert(); });
-  threads_[2] = std::thread([this] { list(); });
+  threads_[kDraw] = std::thread([this] { draw(); });
+  threads_[kRegress] = std::thread([this] { regress(); });
+  threads_[kConvert] = std::thread([this] { convert(); });
+  threads_[kRows] = std::thread([this] { list(kRows); });
+  threads_[kCards] = std::thread([this] { list(kCards); });
+  threads_[kVolumes] = std::thread([this] { scan(); });
 }
 
 PeriodLookahead::~PeriodLookahead() {
@@ -122,31 +135,32 @@ void PeriodLookahead::announce(Change change) {
   changed_.notify_all();
 }
 
-PeriodLookahead::Period* PeriodLookahead::next_for(int k) {
-  if (k == 0) {
+PeriodLookahead::Period* PeriodLookahead::next_for(Stage k) {
+  if (k == kDraw) {
     // A period of the ring is free once the job has taken the one after it: the job lists a
     // period from its slot until it takes the next.
-    await([this] { return stop_ || done_[0] - (taken_ - 1) < kRing; });
+    await([this] { return stop_ || done_[kDraw] - (taken_ - 1) < kRing; });
   } else {
-    await([this, k] {
-      return stop_ || done_[k] < done_[k - 1] || (last_ && done_[k] == done_[0]);
+    const Stage before = kAfter[k];
+    await([this, k, before] {
+      return stop_ || done_[k] < done_[before] || (last_ && done_[k] == done_[kDraw]);
     });
-    if (done_[k] == done_[k - 1]) return nullptr;  // stopped, or every period is through
+    if (done_[k] == done_[before]) return nullptr;  // stopped, or every period is through
   }
   if (stop_) return nullptr;
   return &ring_[done_[k] % kRing];
 }
 
-void PeriodLookahead::finished(int k) {
+void PeriodLookahead::finished(Stage k) {
   announce([this, k] { ++done_[k]; });
 }
 
-// The schedule as the job will run it: the warm-up from deviates of 0.0, two years numbered -1
-// and 0; then periods of NYMXG years, the last one taking the years left. After each period the
-// year number IYEAR is where the listing leaves it.
-void PeriodLookahead::generate() {
-  Job& W = *generating_;
-  random_start(W);
+// The schedule as the job will run it: the warm-up, two years numbered -1 and 0; then periods
+// of NYMXG years, the last one taking the years left; each period drawing its normal deviates
+// year by year, as the generation would. After each period the year number IYEAR is where the
+// listing leaves it.
+void PeriodLookahead::draw() {
+  Job& W = *drawing_;
   W.NYPER = 2;
   W.IYEAR = -2;
   int left = W.NYRG;
@@ -157,29 +171,47 @@ void PeriodLookahead::generate() {
       if (W.NYPER > left) W.NYPER = left;
       left -= W.NYPER;
     }
-    Period* p = next_for(0);
+    Period* p = next_for(kDraw);
     if (p == nullptr) return;
     p->IYEAR = W.IYEAR;
     p->IYBEG = W.IYBEG;
     p->NYPER = W.NYPER;
     p->ISEED = W.ISEED;
     p->IYRAN = W.IYRAN;
-    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL[s - 1] = W.ZVAL(s);
-    generate_period(W);
+    float* e = p->E;
+    for (int iy = W.IYBEG; iy <= W.NYPER; ++iy) {
+      const int n = deviates_of_year(W, iy);
+      normal_deviates(W, e, n);
+      e += n;
+    }
     p->ISEED_after = W.ISEED;
     p->IYRAN_after = W.IYRAN;
-    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL_after[s - 1] = W.ZVAL(s);
-    p->IYRB = W.IYRB;
-    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
-    finished(0);
-    W.IYEAR = W.IYRB + (W.NYPER - W.IYBEG + 1);
+    finished(kDraw);
+    W.IYEAR = W.IYEAR + (W.NYPER - W.IYBEG + 1);
   }
   announce([this] { last_ = true; });
 }
 
+// The series of each period by the regressions, from the deviates of 0.0 of the warm-up on.
+void PeriodLookahead::regress() {
+  Job& W = *regressing_;
+  random_start(W);
+  while (Period* p = next_for(kRegress)) {
+    W.IYEAR = p->IYEAR;
+    W.IYBEG = p->IYBEG;
+    W.NYPER = p->NYPER;
+    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL[s - 1] = W.ZVAL(s);
+    generate_period(W, p->E);
+    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL_after[s - 1] = W.ZVAL(s);
+    p->IYRB = W.IYRB;
+    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
+    finished(kRegress);
+  }
+}
+
 void PeriodLookahead::convert() {
   Job& W = *converting_;
-  while (Period* p = next_for(1)) {
+  while (Period* p = next_for(kConvert)) {
     W.IYBEG = p->IYBEG;
     W.NYPER = p->NYPER;
     W.IYRB = p->IYRB;
@@ -187,22 +219,57 @@ void PeriodLookahead::convert() {
     convert_generated_period(W);
     p->YRSG = W.YRSG;
     copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
-    finished(1);
+    finished(kConvert);
   }
 }
 
-void PeriodLookahead::list() {
+// The rows of the report (kRows) or the cards (kCards) of every slot of each period.
+void PeriodLookahead::list(Stage k) {
   const Job& J = *start_;
-  RowsOut report(3, "rows"), cards(13, "cards");
+  RowsOut out(k == kRows ? 3 : 13, k == kRows ? "rows" : "cards");
   Table1<std::int64_t, 13> ival;
-  while (Period* p = next_for(2)) {
+  while (Period* p = next_for(k)) {
     for (int s = 1; s <= J.NSTA; ++s) {
       const SlotYears years{J.ISTA(s), p->IYRB, p->IYBEG, p->NYPER, p->Q.column(s)};
-      list_slot_years(years, ival, &report, J.IPCHQ > 0 ? &cards : nullptr);
-      report.move_to(p->rows.report[s - 1]);
-      cards.move_to(p->rows.cards[s - 1]);
+      if (k == kRows) {
+        list_slot_years(years, ival, &out, nullptr);
+        out.move_to(p->rows.report[s - 1]);
+      } else {
+        if (J.IPCHQ > 0) list_slot_years(years, ival, nullptr, &out);
+        out.move_to(p->rows.cards[s - 1]);
+      }
     }
-    finished(2);
+    finished(k);
+  }
+}
+
+// The combination flows of each period, and its volume scan as the job makes it for a
+// generation period (ISTAGE 0, the years 1..NYPER of the flow table).
+void PeriodLookahead::scan() {
+  Job& W = *scanning_;
+  W.ISTAGE = 0;
+  const int combinations = W.NSTA + W.NCOMB;
+  while (Period* p = next_for(kVolumes)) {
+    W.IYBEG = p->IYBEG;
+    W.NYPER = p->NYPER;
+    for (int s = 1; s <= W.NSTA; ++s)
+      for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p->Q(t, s);
+    combination_flows(W);
+    scan_period_volumes(W);
+    for (int s = W.NSTA + 1; s <= combinations; ++s)
+      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
+    for (int s = 1; s <= combinations; ++s) {
+      for (int i = 1; i <= 30; ++i) p->VOL(i, s) = W.VOL(i, s);
+      p->AVMO(s) = W.AVMO(s);
+    }
+    finished(kVolumes);
+  }
+}
+
+void PeriodLookahead::volumes(Job& J) const {
+  for (int s = 1; s <= J.NSTA + J.NCOMB; ++s) {
+    for (int i = 1; i <= 30; ++i) J.VOL(i, s) = taken_period_->VOL(i, s);
+    J.AVMO(s) = taken_period_->AVMO(s);
   }
 }
 
@@ -216,9 +283,16 @@ bool PeriodLookahead::same_inputs(const Job& J, const Period& p) const {
 }
 
 bool PeriodLookahead::take(Job& J) {
-  taken_rows_ = nullptr;
-  await([this] { return done_[2] > taken_ || (last_ && done_[2] == done_[0]); });
-  if (done_[2] == taken_) return false;  // the schedule of the threads ended before the job's
+  taken_period_ = nullptr;
+  await([this] {
+    bool through = true, all = true;  // through the last stages; and every period drawn
+    for (Stage k : {kRows, kCards, kVolumes}) {
+      through = through && done_[k] > taken_;
+      all = all && done_[k] == done_[kDraw];
+    }
+    return through || (last_ && all);
+  });
+  if (done_[kRows] == taken_) return false;  // the schedule of the threads ended before the job's
   Period* p = &ring_[taken_ % kRing];
   if (!same_inputs(J, *p)) return false;
 
@@ -228,8 +302,10 @@ bool PeriodLookahead::take(Job& J) {
   J.IYRB = p->IYRB;
   J.YRSG = p->YRSG;
   copy_period(*p, J, J.NSTA, first_month(J), last_month(J));
-  taken_rows_ = &p->rows;
-  announce([this] { ++taken_; });  // the period before this one is free for the generation again
+  for (int s = J.NSTA + 1; s <= J.NSTA + J.NCOMB; ++s)  // the combination flows
+    for (int t = first_month(J); t <= last_month(J); ++t) J.Q(t, s) = p->Q(t, s);
+  taken_period_ = p;
+  announce([this] { ++taken_; });  // the period before this one is free for the drawing again
   return true;
 }
 

@@ -6,9 +6,11 @@
 // list them depend only on the regression model, the statistics and station numbers of the
 // pass, the last deviates and the state of the random numbers, none of which the listing, the
 // punch or the volume tables change. So while the main thread writes the report of a period,
-// three more threads work on the next ones, each period passing from one to the next: the first
-// generates its deviates, the second converts them to flows, the third writes its rows and
-// cards; each with its own copy of the job and the same code as the job itself.
+// six more threads work on the next ones, each period passing from one to the next: the first
+// draws its normal deviates, the second generates the series by the regressions, the third
+// converts them to flows, and the last three write its rows, write its cards, and form its
+// combinations and scan its volumes; each with its own copy of the job and the same code as
+// the job itself.
 //
 // A period computed ahead is taken only when every value that its generation, conversion and
 // rows read is, bit for bit, the same in the job as in the copy it was computed from; otherwise
@@ -31,7 +33,7 @@ namespace flowsynth {
 class PeriodLookahead {
  public:
   // The threads for the schedule about to start in J (IYBEG, IPASS, IPER and ITLAST set for the
-  // warm-up), or none when the job is not of that kind.
+  // warm-up), or none when the job is not of that kind or the machine has too few processors.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
   ~PeriodLookahead();
   PeriodLookahead(const PeriodLookahead&) = delete;
@@ -42,41 +44,45 @@ class PeriodLookahead {
   // for list_converted_period are then rows() until the next call. False when it was not (J is
   // then unchanged and the threads are of no further use).
   bool take(Job& J);
-  const PeriodRows* rows() const { return taken_rows_; }
+  const PeriodRows* rows() const { return taken_period_ == nullptr ? nullptr : &taken_period_->rows; }
+  // After take: the period's VOL and AVMO, as period_volumes would scan them, into J.
+  void volumes(Job& J) const;
 
  private:
-  // One period on its way through the threads: what it was computed from, and what generation,
-  // conversion and listing made of it.
+  // One period on its way through the threads: what it was computed from, and what each
+  // stage made of it.
   struct Period {
     int IYEAR, IYBEG, NYPER;  // the period's place in the schedule, as it began
     int ISEED;                // the random numbers before the period ...
     std::int32_t IYRAN;
-    Real ZVAL[MAXSTA];        // ... and the deviates it starts from
-    int ISEED_after;          // and after it
+    int ISEED_after;          // ... and after it
     std::int32_t IYRAN_after;
-    Real ZVAL_after[MAXSTA];
+    float E[12 * MAXSTA * MAXYRS];  // its normal deviates, in the order they are drawn
+    Real ZVAL[MAXSTA];              // the deviates it starts from ...
+    Real ZVAL_after[MAXSTA];        // ... and ends with
     int IYRB;
     Real YRSG;
     Table2<Real, 12, MAXSTA> GMEAN, GSD;  // sums of the deviates, then period statistics
     Table2<Real, MAXMOS, MAXSTA> Q;       // deviates, then flows, of the months of the period
     PeriodRows rows;
+    Table2<Real, 30, MAXSTA> VOL;         // the volume scan of the period
+    Table1<Real, MAXSTA> AVMO;
   };
-  static constexpr int kRing = 6;    // periods on their way at most
-  static constexpr int kStages = 3;  // generation, conversion, rows
+  // The stages, each on its own thread, and the one whose work each takes up.
+  enum Stage { kDraw, kRegress, kConvert, kRows, kCards, kVolumes, kStages };
+  static constexpr Stage kAfter[kStages] = {kDraw, kDraw, kRegress, kConvert, kConvert, kConvert};
+  static constexpr int kRing = 6;  // periods on their way at most
 
   explicit PeriodLookahead(const Job& J);
-  void generate();
+  void draw();
+  void regress();
   void convert();
-  void list();
-  // The next period for stage k (0, 1, 2), or nullptr when there is none and will be none.
-  Period* next_for(int k);
-  void finished(int k);
+  void list(Stage stage);
+  void scan();
+  // The next period for a stage, or nullptr when there is none and will be none.
+  Period* next_for(Stage stage);
+  void finished(Stage stage);
   bool same_inputs(const Job& J, const Period& p) const;
-
-  const std::unique_ptr<const Job> start_;  // the job as the schedule began
-  std::unique_ptr<Job> generating_, converting_;
-  std::unique_ptr<Period[]> ring_;
-  const PeriodRows* taken_rows_ = nullptr;
 
   // Waits until `ready` holds: a short while by looking again and again (a thread put to sleep
   // and woken for every period would spend longer waking than the period takes), then asleep
@@ -87,11 +93,16 @@ class PeriodLookahead {
   template <class Change>
   void announce(Change change);
 
+  const std::unique_ptr<const Job> start_;  // the job as the schedule began
+  std::unique_ptr<Job> drawing_, regressing_, converting_, scanning_;
+  std::unique_ptr<Period[]> ring_;
+  const Period* taken_period_ = nullptr;  // the period of the last take, if it gave one
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<long long> done_[kStages] = {};  // periods through each stage
   std::atomic<long long> taken_ = 0;           // periods taken by the job
-  std::atomic<bool> last_ = false;             // the generation has passed its last period
+  std::atomic<bool> last_ = false;             // the drawing has passed its last period
   std::atomic<bool> stop_ = false;             // the job wants no more periods
   std::thread threads_[kStages];
 };

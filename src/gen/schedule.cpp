@@ -150,7 +150,7 @@ void generation_schedule(Job& J, Units& io) {
       case Step::kList:
         if (!converted) convert_generated_period(J);
         list_converted_period(J, io, converted ? ahead->rows() : nullptr);
-        combination_flows(J);
+        if (!converted) combination_flows(J);  // else taken with the period
         step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
         break;
       case Step::kPeriodLength:
@@ -162,7 +162,8 @@ void generation_schedule(Job& J, Units& io) {
           return;  // a short last period: its first pass only, and no volume table
         } else {
           J.ISTAGE = 0;
-          period_volumes(J, io);
+          if (converted) ahead->volumes(J);
+          period_volumes(J, io, converted);
           J.NYPER = J.NYMXG;
         }
         step = Step::kNextPass;

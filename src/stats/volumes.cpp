@@ -179,11 +179,15 @@ void recorded_volumes(Job& J, Units& io) {
   volume_tables(J, io);
 }
 
-void period_volumes(Job& J, Units& io) {
+void scan_period_volumes(Job& J) {
   // A period of the completed record starts at the month index of its first year; a generation
   // period always occupies year indices 1..NYPER of the flow array.
   const int t0 = J.ISTAGE > 0 ? 12 * (J.IPER - 1) * J.MXRCS + 1 : 1;
   scan_slots(J, Scan{true, t0, J.NYPER});
+}
+
+void period_volumes(Job& J, Units& io, bool scanned) {
+  if (!scanned) scan_period_volumes(J);
   heading_without_values(*io.report);
   write(*io.report, J.ISTAGE > 0 ? kMaxCompletedTitle : kMaxSyntheticTitle, J.IPER, J.NYPER);
   volume_tables(J, io);

@@ -16,7 +16,11 @@ void recorded_volumes(Job& J, Units& io);
 void completed_record_volumes(Job& J, Units& io);
 
 // Volumes of one period (IPER, NYPER; the completed record when ISTAGE > 0, a generation period
-// otherwise) for slots KFIRST..NSTA+NCOMB.
-void period_volumes(Job& J, Units& io);
+// otherwise) for slots KFIRST..NSTA+NCOMB: the scan of the period's flows into VOL and AVMO, then
+// the two tables. Given `scanned`, VOL and AVMO already hold the scan of the period.
+void period_volumes(Job& J, Units& io, bool scanned = false);
+
+// The scan of period_volumes alone.
+void scan_period_volumes(Job& J);
 
 }  // namespace flowsynth

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "driver/run.h"
 #include "gen/gen_fixture.h"
@@ -45,7 +46,11 @@ void warm_up(Job& J) {
   J.IYEAR = -2;
 }
 
+// The threads run only on a machine of four processors or more.
+bool threads_available() { return std::thread::hardware_concurrency() >= 4; }
+
 TEST(PeriodLookahead, TakenPeriodIsTheJobsOwn) {
+  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
   auto J = schedule_job(60, 30);
   auto ahead = PeriodLookahead::start(*J);
   ASSERT_NE(ahead, nullptr);
@@ -92,7 +97,15 @@ TEST(PeriodLookahead, DeclinedWhenTheJobChanged) {
       {"a standard deviation of the logarithms", [](Job& J) { J.STDDEV(3, 1) = 0.3; }},
       {"the tandem group", [](Job& J) { J.NUPST(2) = 0; }},
       {"the length of the period", [](Job& J) { J.NYPER = 3; }},
+      {"the combinations", [](Job& J) {
+         J.NCOMB = 1;
+         J.NSTCMB(1) = 2;
+         J.KCOMB(1, 1) = 1;
+         J.KCOMB(1, 2) = 2;
+       }},
+      {"the punch switch", [](Job& J) { J.IPCHQ = 1; }},
   };
+  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
   for (const Case& c : cases) {
     auto J = schedule_job(10, 10);
     auto ahead = PeriodLookahead::start(*J);
@@ -107,6 +120,7 @@ TEST(PeriodLookahead, DeclinedWhenTheJobChanged) {
 }
 
 TEST(PeriodLookahead, OnlyForJobsOfOnePassWithoutProjections) {
+  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
   EXPECT_NE(PeriodLookahead::start(*schedule_job(10, 10)), nullptr);
   auto two_passes = schedule_job(10, 10);
   two_passes->NPASS = 2;
