@@ -42,7 +42,7 @@ constexpr char kStamp[] = " 5-MAR-2001 09:07:03.04";
 constexpr flowsynth::RunLimits kLimits{/*max_jobs=*/6, /*max_years_generated=*/300,
                                        /*max_projections=*/3, /*generate_ahead=*/true};
 // The second run generates every period in the job itself, so that the two runs also check
-// that the periods generated ahead on the second thread are the job's own.
+// that the periods generated ahead on other threads are the job's own.
 constexpr flowsynth::RunLimits kSerial{6, 300, 3, /*generate_ahead=*/false};
 
 struct Outcome {

@@ -26,7 +26,7 @@ struct RunLimits {
   int max_jobs = 0;
   int max_years_generated = 0;  // NYRG
   int max_projections = 0;      // NPROJ
-  bool generate_ahead = true;   // generation ahead of the listing on a second thread
+  bool generate_ahead = true;   // generation ahead of the listing on other threads
 };
 
 // Runs the job loop over open units until the ending job. FatalError propagates.

@@ -183,8 +183,8 @@ struct Units {
   OutUnit* diag = nullptr;     // standard error: one line per abandoned job; may be absent
   ScratchFile B{12};           // flow records
   ScratchFile A{14};           // statistics and coefficients of each pass
-  // A job of one pass may generate the flows of its next periods on a second thread while the
-  // report of a period is written; the flows are the same either way.
+  // A job of one pass may generate the flows of its next periods on other threads while the
+  // report of a period is written; the report and cards are the same either way.
   bool generate_ahead = true;
 };
 

@@ -1,6 +1,6 @@
-// Generation ahead of the listing: the periods a second thread generates and converts from a
-// copy of the job are taken only when the job holds what they were computed from, and then they
-// are the job's own, bit for bit.
+// Generation ahead of the listing: the periods that threads generate, convert and list from
+// copies of the job are taken only when the job holds what they were computed from, and then
+// they are the job's own, bit for bit.
 #include "gen/lookahead.h"
 
 #include <gtest/gtest.h>
