@@ -3,11 +3,12 @@
 #include <bit>
 #include <chrono>
 #include <string>
+#include <system_error>
 
 #include "correl/uniran.h"
 #include "gen/generation.h"
-#include "stats/volumes.h"
 #include "records/units.h"
+#include "stats/volumes.h"
 
 namespace flowsynth {
 namespace {
@@ -92,7 +93,18 @@ std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
       J.KFIRST != 1 || J.NSTAPV != 0 || J.IPASS != 1 || J.ITLAST != 0 || J.IYBEG != 1 ||
       period_length(J) > MAXYRS || std::thread::hardware_concurrency() < 4)
     return nullptr;
-  return std::unique_ptr<PeriodLookahead>(new PeriodLookahead(J));
+  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J));
+  try {
+    ahead->threads_[kDraw] = std::thread([p = ahead.get()] { p->draw(); });
+    ahead->threads_[kRegress] = std::thread([p = ahead.get()] { p->regress(); });
+    ahead->threads_[kConvert] = std::thread([p = ahead.get()] { p->convert(); });
+    ahead->threads_[kRows] = std::thread([p = ahead.get()] { p->list(kRows); });
+    ahead->threads_[kCards] = std::thread([p = ahead.get()] { p->list(kCards); });
+    ahead->threads_[kVolumes] = std::thread([p = ahead.get()] { p->scan(); });
+  } catch (const std::system_error&) {
+    return nullptr;  // a thread the system would not start: those started stop, the job goes on alone
+  }
+  return ahead;
 }
 
 PeriodLookahead::PeriodLookahead(const Job& J)
@@ -101,18 +113,12 @@ PeriodLookahead::PeriodLookahead(const Job& J)
       regressing_(std::make_unique<Job>(J)),
       converting_(std::make_unique<Job>(J)),
       scanning_(std::make_unique<Job>(J)),
-      ring_(std::make_unique<Period[]>(kRing)) {
-  threads_[kDraw] = std::thread([this] { draw(); });
-  threads_[kRegress] = std::thread([this] { regress(); });
-  threads_[kConvert] = std::thread([this] { convert(); });
-  threads_[kRows] = std::thread([this] { list(kRows); });
-  threads_[kCards] = std::thread([this] { list(kCards); });
-  threads_[kVolumes] = std::thread([this] { scan(); });
-}
+      ring_(std::make_unique<Period[]>(kRing)) {}
 
 PeriodLookahead::~PeriodLookahead() {
   announce([this] { stop_ = true; });
-  for (std::thread& t : threads_) t.join();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 template <class Ready>
