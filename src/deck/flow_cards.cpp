@@ -188,4 +188,6 @@ void assign_group_slots(Job& J) {
   consistency_slots(J);
 }
 
+void assign_combination_slots(Job& J) { combination_slots(J); }
+
 }  // namespace flowsynth

@@ -19,4 +19,7 @@ void read_flow_cards(Job& J, Units& io);
 // slots of the station table (stations without a slot are left out of their group).
 void assign_group_slots(Job& J);
 
+// The same for the combinations alone.
+void assign_combination_slots(Job& J);
+
 }  // namespace flowsynth

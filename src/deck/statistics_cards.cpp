@@ -160,8 +160,11 @@ void read_statistics_cards(Job& J, Units& io) {
   }
   for (int k = 1; k <= J.NSTA; ++k) read_station_statistics(J, io, k);
 
-  // The station table is known now: the groups of the pass refer to its slots, and the series
-  // of the combinations must find room after the stations, as with flow cards.
+  // The station table is known now. The combinations' series are formed from generated flows,
+  // so their stations are turned into slots, and the series must find room after the stations,
+  // as with flow cards. Tandem groups and consistency tests act on the flows of flow cards
+  // only: a job from statistics cards keeps no tandem group (NUPST stays 0, as the set-up of
+  // the slots leaves it) and runs no consistency test.
   if (J.NSTA + J.NCOMB > MAXSTA)
     dimension_exceeded(J, io,
                        "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
@@ -169,7 +172,7 @@ void read_statistics_cards(Job& J, Units& io) {
                            ": " + std::to_string(J.NSTA + J.NCOMB) + " slots; at most 5 fit",
                        control_card(J, 2));
   J.NSTAP(J.IPASS) = J.NSTA;
-  assign_group_slots(J);
+  assign_combination_slots(J);
 }
 
 }  // namespace flowsynth

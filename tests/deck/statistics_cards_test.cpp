@@ -2,6 +2,7 @@
 // learned from the cards, the tables filled, DATA OUT OF ORDER, and the generalized statistics.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "deck/group_cards.h"
@@ -166,6 +167,33 @@ TEST(StatisticsCards, StationCountOutsideTheTable) {
     EXPECT_EQ(p.report(), c.report);
     EXPECT_EQ(p.next_card(), "  11  11");
   }
+}
+
+// A tandem group acts on the flows of flow cards: in a job from statistics cards it is echoed
+// and nothing more, and the generated flows are those of the same job without it. (Its
+// stations turned into slots once made station 12 carry at least station 11's flows.)
+TEST(StatisticsCards, TandemGroupLeavesTheGeneratedFlowsAlone) {
+  const std::string with_group = test::read_test_file("decks/stats_tandem_group.dat");
+  ASSERT_FALSE(with_group.empty());
+  std::string without = with_group;
+  const std::string counts = "       0       1       0       0       0       0       0       0\n"
+                             "      12       1      11\n";
+  const std::size_t at = without.find(counts);
+  ASSERT_NE(at, std::string::npos);
+  without.replace(at, counts.size(),
+                  "       0       0       0       0       0       0       0       0\n");
+  const auto a = test::run_deck(with_group), b = test::run_deck(without);
+  ASSERT_EQ(a.status, 0) << a.diagnostic;
+  ASSERT_EQ(b.status, 0) << b.diagnostic;
+  const auto generated = [](const std::string& report) {
+    const std::size_t from = report.find(" GENERATED FLOWS FOR PERIOD");
+    return from == std::string::npos ? std::string() : report.substr(from);
+  };
+  EXPECT_NE(a.report.find(" TANDEM GROUP  1      DOWNSTREAM STA   12      UPSTREAM STA(S)   11"),
+            std::string::npos);
+  EXPECT_FALSE(generated(a.report).empty());
+  EXPECT_EQ(generated(a.report), generated(b.report));
+  EXPECT_EQ(a.cards, b.cards);
 }
 
 }  // namespace
