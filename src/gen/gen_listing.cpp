@@ -20,6 +20,8 @@ const Layout kFlowPunch("(2I4,12I6)");
 
 }  // namespace
 
+int period_end_year(int IYRB, int IYBEG, int NYPER) { return IYRB + std::max(0, NYPER - IYBEG + 1); }
+
 void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival) {
   for (int m = 1; m <= 12; ++m) ival(m) = round_flow(y.flows[month_index(iy, m) - 1]);
   // The year total of the rounded monthly flows. A month without an integer value, or a total
@@ -83,12 +85,12 @@ void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
                                 shown && J.IPCHQ > 0 ? io.cards : nullptr);
       continue;
     }
-    // The rows written already: the records as they stand, and the rounded flows of the last
-    // year listed, as the listing leaves them.
+    // The rows written already: the records as they stand; the year number and, after the
+    // last slot, the rounded flows of the last year listed, as the listing leaves them.
     io.report->records(rows->report[s - 1]);
     if (J.IPCHQ > 0) io.cards->records(rows->cards[s - 1]);
-    J.IYEAR = J.IYRB + std::max(0, J.NYPER - J.IYBEG + 1);
-    if (J.IYEAR > 0 && J.IYBEG <= J.NYPER) year_values(years, J.NYPER, J.IVAL);
+    J.IYEAR = period_end_year(J.IYRB, J.IYBEG, J.NYPER);
+    if (s == J.NSTA && J.IYEAR > 0 && J.IYBEG <= J.NYPER) year_values(years, J.NYPER, J.IVAL);
   }
 }
 

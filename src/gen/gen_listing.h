@@ -27,6 +27,10 @@ struct SlotYears {
   const Real* flows;
 };
 
+// The year number of the last year of the period (IYEAR as the listing leaves it): IYRB and
+// one more for each year IYBEG..NYPER.
+int period_end_year(int IYRB, int IYBEG, int NYPER);
+
 // The rounded flows of year iy of the slot and their total, in ival(1..13).
 void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
 

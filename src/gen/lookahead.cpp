@@ -193,7 +193,7 @@ void PeriodLookahead::draw() {
     p->ISEED_after = W.ISEED;
     p->IYRAN_after = W.IYRAN;
     finished(kDraw);
-    W.IYEAR = W.IYEAR + (W.NYPER - W.IYBEG + 1);
+    W.IYEAR = period_end_year(W.IYEAR, W.IYBEG, W.NYPER);  // IYRB is IYEAR at the start
   }
   announce([this] { last_ = true; });
 }

@@ -138,7 +138,7 @@ void generation_schedule(Job& J, Units& io) {
         if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
         converted = ahead != nullptr && ahead->take(J);
         if (!converted) {
-          ahead.reset();  // the job left the schedule the thread follows: no more from it
+          ahead.reset();  // the job left the schedule the threads follow: no more from them
           generate_period(J);
         }
         step = Step::kSaveDeviates;
