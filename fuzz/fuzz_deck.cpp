@@ -39,11 +39,12 @@ namespace {
 
 constexpr char kStamp[] = " 5-MAR-2001 09:07:03.04";
 
+// Three threads generate ahead, whatever the machine, so that stages share threads.
 constexpr flowsynth::RunLimits kLimits{/*max_jobs=*/6, /*max_years_generated=*/300,
-                                       /*max_projections=*/3, /*generate_ahead=*/true};
+                                       /*max_projections=*/3, /*ahead_threads=*/3};
 // The second run generates every period in the job itself, so that the two runs also check
 // that the periods generated ahead on other threads are the job's own.
-constexpr flowsynth::RunLimits kSerial{6, 300, 3, /*generate_ahead=*/false};
+constexpr flowsynth::RunLimits kSerial{6, 300, 3, /*ahead_threads=*/0};
 
 struct Outcome {
   int status = 0;

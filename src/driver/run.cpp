@@ -343,7 +343,7 @@ int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& re
   io.report = &report;
   io.cards = &cards;
   io.diag = notes;
-  io.generate_ahead = limits.generate_ahead;
+  io.ahead_threads = limits.ahead_threads;
   try {
     run_jobs(J, io, limits);
   } catch (const FatalError& e) {

@@ -1,7 +1,9 @@
 #include "gen/lookahead.h"
 
 #include <bit>
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -66,10 +68,12 @@ void copy_period(const From& from, To& to, int nsta, int t_first, int t_last) {
   }
 }
 
+}  // namespace
+
 // An output unit that keeps its records for the job to take, a slot at a time.
-class RowsOut : public OutUnit {
+class PeriodLookahead::Text : public OutUnit {
  public:
-  RowsOut(int number, const std::string& name) : OutUnit(number, name) {}
+  Text(int number, const std::string& name) : OutUnit(number, name) {}
   // The records written since the last call, into `into`.
   void move_to(std::string& into) {
     flush();
@@ -84,23 +88,24 @@ class RowsOut : public OutUnit {
   std::string text_;
 };
 
-}  // namespace
-
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
-  // One pass of stations all new to it, no projection, and periods that fit the flow table; and
-  // processors enough for the threads to run side by side.
-  if (J.NPASS >= 2 || J.NPROJ > 0 || J.NYRG <= 0 || J.NSTA < 1 || J.NSTA > MAXSTA ||
-      J.KFIRST != 1 || J.NSTAPV != 0 || J.IPASS != 1 || J.ITLAST != 0 || J.IYBEG != 1 ||
-      period_length(J) > MAXYRS || std::thread::hardware_concurrency() < 4)
+  // The main thread writes the report and cards while the threads work, which takes it a small
+  // part of the time: one thread a processor, and none on a machine of one.
+  const int processors = processors_available();
+  return start(J, processors >= 2 ? processors : 0);
+}
+
+std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, int threads) {
+  // One pass of stations all new to it, no projection, and periods that fit the flow table.
+  if (threads <= 0 || J.NPASS >= 2 || J.NPROJ > 0 || J.NYRG <= 0 || J.NSTA < 1 ||
+      J.NSTA > MAXSTA || J.KFIRST != 1 || J.NSTAPV != 0 || J.IPASS != 1 || J.ITLAST != 0 ||
+      J.IYBEG != 1 || period_length(J) > MAXYRS)
     return nullptr;
+  if (threads > kMostThreads) threads = kMostThreads;
   std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J));
   try {
-    ahead->threads_[kDraw] = std::thread([p = ahead.get()] { p->draw(); });
-    ahead->threads_[kRegress] = std::thread([p = ahead.get()] { p->regress(); });
-    ahead->threads_[kConvert] = std::thread([p = ahead.get()] { p->convert(); });
-    ahead->threads_[kRows] = std::thread([p = ahead.get()] { p->list(kRows); });
-    ahead->threads_[kCards] = std::thread([p = ahead.get()] { p->list(kCards); });
-    ahead->threads_[kVolumes] = std::thread([p = ahead.get()] { p->scan(); });
+    for (int i = 0; i < threads; ++i)
+      ahead->threads_[i] = std::thread([p = ahead.get()] { p->work(); });
   } catch (const std::system_error&) {
     return nullptr;  // a thread the system would not start: those started stop, the job goes on alone
   }
@@ -113,7 +118,14 @@ PeriodLookahead::PeriodLookahead(const Job& J)
       regressing_(std::make_unique<Job>(J)),
       converting_(std::make_unique<Job>(J)),
       scanning_(std::make_unique<Job>(J)),
-      ring_(std::make_unique<Period[]>(kRing)) {}
+      rows_text_(std::make_unique<Text>(3, "rows")),
+      cards_text_(std::make_unique<Text>(13, "cards")),
+      ring_(std::make_unique<Period[]>(kRing)),
+      left_(J.NYRG) {
+  // The series start from the deviates of 0.0 of the warm-up.
+  random_start(*regressing_);
+  scanning_->ISTAGE = 0;  // the volume scan of a generation period
+}
 
 PeriodLookahead::~PeriodLookahead() {
   announce([this] { stop_ = true; });
@@ -141,134 +153,158 @@ void PeriodLookahead::announce(Change change) {
   changed_.notify_all();
 }
 
-PeriodLookahead::Period* PeriodLookahead::next_for(Stage k) {
-  if (k == kDraw) {
-    // A period of the ring is free once the job has taken the one after it: the job lists a
-    // period from its slot until it takes the next.
-    await([this] { return stop_ || done_[kDraw] - (taken_ - 1) < kRing; });
-  } else {
-    const Stage before = kAfter[k];
-    await([this, k, before] {
-      return stop_ || done_[k] < done_[before] || (last_ && done_[k] == done_[kDraw]);
-    });
-    if (done_[k] == done_[before]) return nullptr;  // stopped, or every period is through
-  }
-  if (stop_) return nullptr;
-  return &ring_[done_[k] % kRing];
+bool PeriodLookahead::ready(Stage k) const {
+  // A period of the ring is free for the drawing once the job has taken the one after it: the
+  // job lists a period from its slot until it takes the next.
+  if (k == kDraw) return !last_ && done_[kDraw] - (taken_ - 1) < kRing;
+  return done_[k] < done_[kAfter[k]];
 }
 
-void PeriodLookahead::finished(Stage k) {
-  announce([this, k] { ++done_[k]; });
+bool PeriodLookahead::through(Stage k) const {
+  return last_ && done_[k] == done_[kDraw];
+}
+
+PeriodLookahead::Stage PeriodLookahead::claim() {
+  for (int i = kStages - 1; i >= 0; --i) {
+    const Stage k = static_cast<Stage>(i);
+    if (!busy_[k] && ready(k)) {
+      busy_[k] = true;
+      return k;
+    }
+  }
+  return kStages;
+}
+
+void PeriodLookahead::work() {
+  for (;;) {
+    // Looking without the lock until a stage seems free to take up, then claiming it under the
+    // lock, where another thread may have been first.
+    bool over = false;
+    const auto settled = [this, &over] {
+      over = stop_ || (through(kDraw) && through(kRegress) && through(kConvert) &&
+                       through(kRows) && through(kCards) && through(kVolumes));
+      if (over) return true;
+      for (int i = 0; i < kStages; ++i)
+        if (!busy_[i] && ready(static_cast<Stage>(i))) return true;
+      return false;
+    };
+    await(settled);
+    if (over) return;
+    Stage k;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      k = claim();
+    }
+    if (k != kStages) step(k);
+  }
+}
+
+void PeriodLookahead::step(Stage k) {
+  Period& p = ring_[done_[k] % kRing];
+  switch (k) {
+    case kDraw: draw(p); break;
+    case kRegress: regress(p); break;
+    case kConvert: convert(p); break;
+    case kRows:
+    case kCards: list(k, p); break;
+    case kVolumes: scan(p); break;
+    case kStages: break;
+  }
+  announce([this, k] {
+    ++done_[k];
+    if (k == kDraw && left_ <= 0) last_ = true;  // every year of the schedule is drawn
+    busy_[k] = false;
+  });
 }
 
 // The schedule as the job will run it: the warm-up, two years numbered -1 and 0; then periods
 // of NYMXG years, the last one taking the years left; each period drawing its normal deviates
 // year by year, as the generation would. After each period the year number IYEAR is where the
 // listing leaves it.
-void PeriodLookahead::draw() {
+void PeriodLookahead::draw(Period& p) {
   Job& W = *drawing_;
-  W.NYPER = 2;
-  W.IYEAR = -2;
-  int left = W.NYRG;
-  for (bool warm_up = true;; warm_up = false) {
-    if (!warm_up) {
-      if (left <= 0) break;
-      W.NYPER = period_length(W);
-      if (W.NYPER > left) W.NYPER = left;
-      left -= W.NYPER;
-    }
-    Period* p = next_for(kDraw);
-    if (p == nullptr) return;
-    p->IYEAR = W.IYEAR;
-    p->IYBEG = W.IYBEG;
-    p->NYPER = W.NYPER;
-    p->ISEED = W.ISEED;
-    p->IYRAN = W.IYRAN;
-    float* e = p->E;
-    for (int iy = W.IYBEG; iy <= W.NYPER; ++iy) {
-      const int n = deviates_of_year(W, iy);
-      normal_deviates(W, e, n);
-      e += n;
-    }
-    p->ISEED_after = W.ISEED;
-    p->IYRAN_after = W.IYRAN;
-    finished(kDraw);
-    W.IYEAR = period_end_year(W.IYEAR, W.IYBEG, W.NYPER);  // IYRB is IYEAR at the start
+  if (warm_up_) {
+    W.NYPER = 2;
+    W.IYEAR = -2;
+    warm_up_ = false;
+  } else {
+    W.NYPER = period_length(W);
+    if (W.NYPER > left_) W.NYPER = left_;
+    left_ -= W.NYPER;
   }
-  announce([this] { last_ = true; });
+  p.IYEAR = W.IYEAR;
+  p.IYBEG = W.IYBEG;
+  p.NYPER = W.NYPER;
+  p.ISEED = W.ISEED;
+  p.IYRAN = W.IYRAN;
+  float* e = p.E;
+  for (int iy = W.IYBEG; iy <= W.NYPER; ++iy) {
+    const int n = deviates_of_year(W, iy);
+    normal_deviates(W, e, n);
+    e += n;
+  }
+  p.ISEED_after = W.ISEED;
+  p.IYRAN_after = W.IYRAN;
+  W.IYEAR = period_end_year(W.IYEAR, W.IYBEG, W.NYPER);  // IYRB is IYEAR at the start
 }
 
-// The series of each period by the regressions, from the deviates of 0.0 of the warm-up on.
-void PeriodLookahead::regress() {
+// The series of the period by the regressions.
+void PeriodLookahead::regress(Period& p) {
   Job& W = *regressing_;
-  random_start(W);
-  while (Period* p = next_for(kRegress)) {
-    W.IYEAR = p->IYEAR;
-    W.IYBEG = p->IYBEG;
-    W.NYPER = p->NYPER;
-    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL[s - 1] = W.ZVAL(s);
-    generate_period(W, p->E);
-    for (int s = 1; s <= MAXSTA; ++s) p->ZVAL_after[s - 1] = W.ZVAL(s);
-    p->IYRB = W.IYRB;
-    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
-    finished(kRegress);
-  }
+  W.IYEAR = p.IYEAR;
+  W.IYBEG = p.IYBEG;
+  W.NYPER = p.NYPER;
+  for (int s = 1; s <= MAXSTA; ++s) p.ZVAL[s - 1] = W.ZVAL(s);
+  generate_period(W, p.E);
+  for (int s = 1; s <= MAXSTA; ++s) p.ZVAL_after[s - 1] = W.ZVAL(s);
+  p.IYRB = W.IYRB;
+  copy_period(W, p, W.NSTA, first_month(W), last_month(W));
 }
 
-void PeriodLookahead::convert() {
+void PeriodLookahead::convert(Period& p) {
   Job& W = *converting_;
-  while (Period* p = next_for(kConvert)) {
-    W.IYBEG = p->IYBEG;
-    W.NYPER = p->NYPER;
-    W.IYRB = p->IYRB;
-    copy_period(*p, W, W.NSTA, first_month(W), last_month(W));
-    convert_generated_period(W);
-    p->YRSG = W.YRSG;
-    copy_period(W, *p, W.NSTA, first_month(W), last_month(W));
-    finished(kConvert);
-  }
+  W.IYBEG = p.IYBEG;
+  W.NYPER = p.NYPER;
+  W.IYRB = p.IYRB;
+  copy_period(p, W, W.NSTA, first_month(W), last_month(W));
+  convert_generated_period(W);
+  p.YRSG = W.YRSG;
+  copy_period(W, p, W.NSTA, first_month(W), last_month(W));
 }
 
-// The rows of the report (kRows) or the cards (kCards) of every slot of each period.
-void PeriodLookahead::list(Stage k) {
+// The rows of the report (kRows) or the cards (kCards) of every slot of the period.
+void PeriodLookahead::list(Stage k, Period& p) {
   const Job& J = *start_;
-  RowsOut out(k == kRows ? 3 : 13, k == kRows ? "rows" : "cards");
-  Table1<std::int64_t, 13> ival;
-  while (Period* p = next_for(k)) {
-    for (int s = 1; s <= J.NSTA; ++s) {
-      const SlotYears years{J.ISTA(s), p->IYRB, p->IYBEG, p->NYPER, p->Q.column(s)};
-      if (k == kRows) {
-        list_slot_years(years, ival, &out, nullptr);
-        out.move_to(p->rows.report[s - 1]);
-      } else {
-        if (J.IPCHQ > 0) list_slot_years(years, ival, nullptr, &out);
-        out.move_to(p->rows.cards[s - 1]);
-      }
+  Text& out = k == kRows ? *rows_text_ : *cards_text_;
+  Table1<std::int64_t, 13>& ival = k == kRows ? rows_ival_ : cards_ival_;
+  for (int s = 1; s <= J.NSTA; ++s) {
+    const SlotYears years{J.ISTA(s), p.IYRB, p.IYBEG, p.NYPER, p.Q.column(s)};
+    if (k == kRows) {
+      list_slot_years(years, ival, &out, nullptr);
+      out.move_to(p.rows.report[s - 1]);
+    } else {
+      if (J.IPCHQ > 0) list_slot_years(years, ival, nullptr, &out);
+      out.move_to(p.rows.cards[s - 1]);
     }
-    finished(k);
   }
 }
 
-// The combination flows of each period, and its volume scan as the job makes it for a
+// The combination flows of the period, and its volume scan as the job makes it for a
 // generation period (ISTAGE 0, the years 1..NYPER of the flow table).
-void PeriodLookahead::scan() {
+void PeriodLookahead::scan(Period& p) {
   Job& W = *scanning_;
-  W.ISTAGE = 0;
   const int combinations = W.NSTA + W.NCOMB;
-  while (Period* p = next_for(kVolumes)) {
-    W.IYBEG = p->IYBEG;
-    W.NYPER = p->NYPER;
-    for (int s = 1; s <= W.NSTA; ++s)
-      for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p->Q(t, s);
-    combination_flows(W);
-    scan_period_volumes(W);
-    for (int s = W.NSTA + 1; s <= combinations; ++s)
-      for (int t = first_month(W); t <= last_month(W); ++t) p->Q(t, s) = W.Q(t, s);
-    for (int s = 1; s <= combinations; ++s) {
-      for (int i = 1; i <= 30; ++i) p->VOL(i, s) = W.VOL(i, s);
-      p->AVMO(s) = W.AVMO(s);
-    }
-    finished(kVolumes);
+  W.IYBEG = p.IYBEG;
+  W.NYPER = p.NYPER;
+  for (int s = 1; s <= W.NSTA; ++s)
+    for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p.Q(t, s);
+  combination_flows(W);
+  scan_period_volumes(W);
+  for (int s = W.NSTA + 1; s <= combinations; ++s)
+    for (int t = first_month(W); t <= last_month(W); ++t) p.Q(t, s) = W.Q(t, s);
+  for (int s = 1; s <= combinations; ++s) {
+    for (int i = 1; i <= 30; ++i) p.VOL(i, s) = W.VOL(i, s);
+    p.AVMO(s) = W.AVMO(s);
   }
 }
 
@@ -313,6 +349,58 @@ bool PeriodLookahead::take(Job& J) {
   taken_period_ = p;
   announce([this] { ++taken_; });  // the period before this one is free for the drawing again
   return true;
+}
+
+int processors_in_list(const std::string& list) {
+  int count = 0;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t used = 0;
+    int first = 0, last = 0;
+    try {
+      first = last = std::stoi(list.substr(at), &used);
+      at += used;
+      if (at < list.size() && list[at] == '-') {
+        last = std::stoi(list.substr(at + 1), &used);
+        at += used + 1;
+      }
+    } catch (const std::exception&) {
+      return 0;
+    }
+    if (first < 0 || last < first) return 0;
+    count += last - first + 1;
+    if (at < list.size() && list[at] == ',') ++at;
+    else if (at < list.size()) return 0;
+  }
+  return count;
+}
+
+int processors_available() {
+  int n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = 1;
+  // The processors the system lets this process run on.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    const std::string key = "Cpus_allowed_list:";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    line.erase(0, key.size());
+    line.erase(0, line.find_first_not_of(" \t"));
+    const int allowed = processors_in_list(line);
+    if (allowed > 0) n = std::min(n, allowed);
+    break;
+  }
+  // A share of processor time: "QUOTA PERIOD" in microseconds, or "max PERIOD" for none.
+  std::ifstream share("/sys/fs/cgroup/cpu.max");
+  std::string quota;
+  long long period = 0;
+  if (share >> quota >> period && quota != "max" && period > 0) {
+    try {
+      const long long q = std::stoll(quota);
+      if (q > 0) n = std::min<long long>(n, std::max<long long>(1, (q + period - 1) / period));
+    } catch (const std::exception&) {
+    }
+  }
+  return n;
 }
 
 }  // namespace flowsynth

@@ -6,11 +6,13 @@
 // list them depend only on the regression model, the statistics and station numbers of the
 // pass, the last deviates and the state of the random numbers, none of which the listing, the
 // punch or the volume tables change. So while the main thread writes the report of a period,
-// six more threads work on the next ones, each period passing from one to the next: the first
-// draws its normal deviates, the second generates the series by the regressions, the third
-// converts them to flows, and the last three write its rows, write its cards, and form its
-// combinations and scan its volumes; each with its own copy of the job and the same code as
-// the job itself.
+// other threads work on the next ones. A period passes through six stages: the first draws its
+// normal deviates, the second generates the series by the regressions, the third converts them
+// to flows, and the last three write its rows, write its cards, and form its combinations and
+// scan its volumes; each stage with its own copy of the job and the same code as the job
+// itself. A stage takes its periods in order, one at a time; a thread takes up whichever stage
+// has a period ready for it and no other thread at work, the latest stage first, so that from
+// one to six threads (as many as the machine has processors for) share the six stages.
 //
 // A period computed ahead is taken only when every value that its generation, conversion and
 // rows read is, bit for bit, the same in the job as in the copy it was computed from; otherwise
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "driver/job.h"
@@ -32,8 +35,13 @@ namespace flowsynth {
 
 class PeriodLookahead {
  public:
-  // The threads for the schedule about to start in J (IYBEG, IPASS, IPER and ITLAST set for the
-  // warm-up), or none when the job is not of that kind or the machine has too few processors.
+  static constexpr int kMostThreads = 6;  // one for each stage
+
+  // `threads` threads (at most kMostThreads) for the schedule about to start in J (IYBEG,
+  // IPASS, IPER and ITLAST set for the warm-up); none when the job is not of that kind, when
+  // `threads` is 0, or when the system will not start a thread.
+  static std::unique_ptr<PeriodLookahead> start(const Job& J, int threads);
+  // As many threads as the processors this process may run on allow, none with one processor.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
   ~PeriodLookahead();
   PeriodLookahead(const PeriodLookahead&) = delete;
@@ -68,20 +76,31 @@ class PeriodLookahead {
     Table2<Real, 30, MAXSTA> VOL;         // the volume scan of the period
     Table1<Real, MAXSTA> AVMO;
   };
-  // The stages, each on its own thread, and the one whose work each takes up.
+  // The stages, and the one whose work each takes up.
   enum Stage { kDraw, kRegress, kConvert, kRows, kCards, kVolumes, kStages };
   static constexpr Stage kAfter[kStages] = {kDraw, kDraw, kRegress, kConvert, kConvert, kConvert};
   static constexpr int kRing = 6;  // periods on their way at most
 
+  class Text;  // the records of a slot, kept for the job to paste into its units
+
   explicit PeriodLookahead(const Job& J);
-  void draw();
-  void regress();
-  void convert();
-  void list(Stage stage);
-  void scan();
-  // The next period for a stage, or nullptr when there is none and will be none.
-  Period* next_for(Stage stage);
-  void finished(Stage stage);
+  // A thread: one period through a stage, then another, until every stage has had its last
+  // period or the job wants no more.
+  void work();
+  // A period waits for stage k (the ring has room for the drawing of one more).
+  bool ready(Stage k) const;
+  // Stage k has had its last period.
+  bool through(Stage k) const;
+  // Under the lock: a stage that is ready and that no thread is at work on, the latest first,
+  // now this thread's; kStages when there is none.
+  Stage claim();
+  // The next period through stage k, by the thread that claimed it.
+  void step(Stage k);
+  void draw(Period& p);
+  void regress(Period& p);
+  void convert(Period& p);
+  void list(Stage k, Period& p);
+  void scan(Period& p);
   bool same_inputs(const Job& J, const Period& p) const;
 
   // Waits until `ready` holds: a short while by looking again and again (a thread put to sleep
@@ -95,7 +114,11 @@ class PeriodLookahead {
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
   std::unique_ptr<Job> drawing_, regressing_, converting_, scanning_;
+  std::unique_ptr<Text> rows_text_, cards_text_;
+  Table1<std::int64_t, 13> rows_ival_, cards_ival_;  // the year values of the rows and cards
   std::unique_ptr<Period[]> ring_;
+  int left_;                 // the drawing's years of the schedule still to draw ...
+  bool warm_up_ = true;      // ... after the warm-up
   const Period* taken_period_ = nullptr;  // the period of the last take, if it gave one
 
   std::mutex mutex_;
@@ -104,7 +127,16 @@ class PeriodLookahead {
   std::atomic<long long> taken_ = 0;           // periods taken by the job
   std::atomic<bool> last_ = false;             // the drawing has passed its last period
   std::atomic<bool> stop_ = false;             // the job wants no more periods
-  std::thread threads_[kStages];
+  std::atomic<bool> busy_[kStages] = {};       // a thread is at work on the stage (set under the lock)
+  std::thread threads_[kMostThreads];
 };
+
+// The processors this process may run on: the machine's, or fewer when the process is confined
+// to some of them (its processor affinity, or a share of processor time, as the system shows
+// them under /proc and /sys/fs/cgroup); at least 1.
+int processors_available();
+// The processors of a list such as "0-3,8,10-11" (Cpus_allowed_list of /proc/self/status); 0
+// when the list cannot be read.
+int processors_in_list(const std::string& list);
 
 }  // namespace flowsynth

@@ -11,6 +11,9 @@
 
 namespace flowsynth {
 
+// The threads of generation ahead of the listing: as many as the processors allow.
+inline constexpr int kAheadAsProcessorsAllow = -1;
+
 // A sequential text output unit. Records are gathered in one block of 1 MiB, allocated at the
 // first record and reused, and written out a block at a time; a failure to write ends the run
 // with a FatalError naming the unit and the file.
@@ -184,8 +187,9 @@ struct Units {
   ScratchFile B{12};           // flow records
   ScratchFile A{14};           // statistics and coefficients of each pass
   // A job of one pass may generate the flows of its next periods on other threads while the
-  // report of a period is written; the report and cards are the same either way.
-  bool generate_ahead = true;
+  // report of a period is written; the report and cards are the same either way. The number of
+  // threads: kAheadAsProcessorsAllow, none (0), or a count.
+  int ahead_threads = kAheadAsProcessorsAllow;
 };
 
 }  // namespace flowsynth

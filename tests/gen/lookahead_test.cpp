@@ -46,13 +46,12 @@ void warm_up(Job& J) {
   J.IYEAR = -2;
 }
 
-// The threads run only on a machine of four processors or more.
-bool threads_available() { return std::thread::hardware_concurrency() >= 4; }
+// From one thread, taking up every stage in turn, to one a stage.
+class TakenPeriod : public testing::TestWithParam<int> {};
 
-TEST(PeriodLookahead, TakenPeriodIsTheJobsOwn) {
-  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
+TEST_P(TakenPeriod, IsTheJobsOwn) {
   auto J = schedule_job(60, 30);
-  auto ahead = PeriodLookahead::start(*J);
+  auto ahead = PeriodLookahead::start(*J, GetParam());
   ASSERT_NE(ahead, nullptr);
   auto own = std::make_unique<Job>(*J);
 
@@ -83,6 +82,8 @@ TEST(PeriodLookahead, TakenPeriodIsTheJobsOwn) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Threads, TakenPeriod, testing::Range(1, PeriodLookahead::kMostThreads + 1));
+
 // A job whose state is not the one the period was computed from gets nothing from the thread,
 // and is left as it was.
 TEST(PeriodLookahead, DeclinedWhenTheJobChanged) {
@@ -105,10 +106,9 @@ TEST(PeriodLookahead, DeclinedWhenTheJobChanged) {
        }},
       {"the punch switch", [](Job& J) { J.IPCHQ = 1; }},
   };
-  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
   for (const Case& c : cases) {
     auto J = schedule_job(10, 10);
-    auto ahead = PeriodLookahead::start(*J);
+    auto ahead = PeriodLookahead::start(*J, 2);
     ASSERT_NE(ahead, nullptr);
     warm_up(*J);
     c.apply(*J);
@@ -120,16 +120,16 @@ TEST(PeriodLookahead, DeclinedWhenTheJobChanged) {
 }
 
 TEST(PeriodLookahead, OnlyForJobsOfOnePassWithoutProjections) {
-  if (!threads_available()) GTEST_SKIP() << "fewer than four processors";
-  EXPECT_NE(PeriodLookahead::start(*schedule_job(10, 10)), nullptr);
+  EXPECT_NE(PeriodLookahead::start(*schedule_job(10, 10), 2), nullptr);
   auto two_passes = schedule_job(10, 10);
   two_passes->NPASS = 2;
-  EXPECT_EQ(PeriodLookahead::start(*two_passes), nullptr);
+  EXPECT_EQ(PeriodLookahead::start(*two_passes, 2), nullptr);
   auto projections = schedule_job(10, 10);
   projections->NPROJ = 1;
-  EXPECT_EQ(PeriodLookahead::start(*projections), nullptr);
-  EXPECT_EQ(PeriodLookahead::start(*schedule_job(0, 10)), nullptr);
-  EXPECT_EQ(PeriodLookahead::start(*schedule_job(500, 101)), nullptr);  // beyond the flow table
+  EXPECT_EQ(PeriodLookahead::start(*projections, 2), nullptr);
+  EXPECT_EQ(PeriodLookahead::start(*schedule_job(0, 10), 2), nullptr);
+  EXPECT_EQ(PeriodLookahead::start(*schedule_job(500, 101), 2), nullptr);  // beyond the flow table
+  EXPECT_EQ(PeriodLookahead::start(*schedule_job(10, 10), 0), nullptr);    // no threads asked for
 }
 
 // Whole runs with and without generation ahead give the same report and cards, byte for byte,
@@ -149,20 +149,43 @@ TEST(PeriodLookahead, WholeRunsAreTheSameWithoutIt) {
   const std::string colorado = test::read_test_file("../examples/colorado/colorado.dat");
   ASSERT_FALSE(colorado.empty());
   const struct {
-    int nyrg, nymxg;
-  } schedules[] = {{250, 100}, {130, 0}, {57, 19}, {60, 20}, {7, 1}, {40, 100}};
+    int nyrg, nymxg, threads;
+  } schedules[] = {{250, 100, 6}, {130, 0, 2}, {57, 19, 3}, {60, 20, 1},
+                   {7, 1, 4},     {40, 100, 5}, {250, 100, 2}, {7, 1, 6}};
   for (const auto& sc : schedules) {
     const std::string d = with_schedule(colorado, sc.nyrg, sc.nymxg);
     MemoryOut r1(3, "report"), c1(13, "cards"), r2(3, "report"), c2(13, "cards");
     std::string d1, d2;
     RunLimits ahead, serial;
-    serial.generate_ahead = false;
+    ahead.ahead_threads = sc.threads;
+    serial.ahead_threads = 0;
     EXPECT_EQ(run_in_memory(d, test::kStamp, r1, c1, &d1, nullptr, ahead), 0) << d1;
     EXPECT_EQ(run_in_memory(d, test::kStamp, r2, c2, &d2, nullptr, serial), 0) << d2;
     EXPECT_NE(r1.text().find(" GENERATED FLOWS FOR PERIOD"), std::string::npos);
-    EXPECT_TRUE(r1.text() == r2.text()) << "NYRG " << sc.nyrg << " NYMXG " << sc.nymxg;
-    EXPECT_TRUE(c1.text() == c2.text()) << "NYRG " << sc.nyrg << " NYMXG " << sc.nymxg;
+    const std::string at = "NYRG " + std::to_string(sc.nyrg) + " NYMXG " +
+                           std::to_string(sc.nymxg) + " threads " + std::to_string(sc.threads);
+    EXPECT_TRUE(r1.text() == r2.text()) << at;
+    EXPECT_TRUE(c1.text() == c2.text()) << at;
   }
+}
+
+// The processors of the machine as the system confines this process to them.
+TEST(ProcessorsAvailable, AreSomeOfTheMachines) {
+  const int n = processors_available();
+  EXPECT_GE(n, 1);
+  const unsigned machine = std::thread::hardware_concurrency();
+  if (machine > 0) {
+    EXPECT_LE(n, static_cast<int>(machine));
+  }
+}
+
+TEST(ProcessorsAvailable, CountedFromTheAffinityList) {
+  const struct {
+    const char* list;
+    int count;
+  } cases[] = {{"0", 1}, {"0-14", 15}, {"0-3,8,10-11", 7}, {"5,7", 2},
+               {"", 0},  {"x", 0},     {"3-1", 0},         {"0-", 0}, {"0,,1", 0}};
+  for (const auto& c : cases) EXPECT_EQ(processors_in_list(c.list), c.count) << c.list;
 }
 
 }  // namespace
