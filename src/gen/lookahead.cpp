@@ -164,7 +164,11 @@ bool PeriodLookahead::through(Stage k) const {
   return last_ && done_[k] == done_[kDraw];
 }
 
-PeriodLookahead::Stage PeriodLookahead::claim() {
+PeriodLookahead::Stage PeriodLookahead::claim(Stage last) {
+  if (last != kStages && !busy_[last] && ready(last)) {
+    busy_[last] = true;
+    return last;
+  }
   for (int i = kStages - 1; i >= 0; --i) {
     const Stage k = static_cast<Stage>(i);
     if (!busy_[k] && ready(k)) {
@@ -176,6 +180,7 @@ PeriodLookahead::Stage PeriodLookahead::claim() {
 }
 
 void PeriodLookahead::work() {
+  Stage k = kStages;  // the stage this thread took up last
   for (;;) {
     // Looking without the lock until a stage seems free to take up, then claiming it under the
     // lock, where another thread may have been first.
@@ -190,12 +195,12 @@ void PeriodLookahead::work() {
     };
     await(settled);
     if (over) return;
-    Stage k;
+    Stage next;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      k = claim();
+      next = claim(k);
     }
-    if (k != kStages) step(k);
+    if (next != kStages) step(k = next);
   }
 }
 

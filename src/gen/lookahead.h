@@ -91,9 +91,10 @@ class PeriodLookahead {
   bool ready(Stage k) const;
   // Stage k has had its last period.
   bool through(Stage k) const;
-  // Under the lock: a stage that is ready and that no thread is at work on, the latest first,
-  // now this thread's; kStages when there is none.
-  Stage claim();
+  // Under the lock: a stage that is ready and that no thread is at work on, now this thread's:
+  // the one it took up last (its copy of the job is in this processor's cache), else the latest
+  // stage; kStages when there is none.
+  Stage claim(Stage last);
   // The next period through stage k, by the thread that claimed it.
   void step(Stage k);
   void draw(Period& p);
