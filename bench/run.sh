@@ -3,7 +3,9 @@
 # benchmark decks (bench.dat, 10,000 generated years in one pass; the same with 1,000 and
 # 100,000 years; bench-2pass.dat, 10,000 years in two passes). For each it prints the median wall
 # time of several runs, the report and card bytes, the report throughput and the peak resident
-# memory; then the time per generated year, the Fortran formatted WRITE of the same machine
+# memory; the 10,000-year deck again confined to two processors and to one (taskset), as on a
+# smaller machine, where the program generates ahead on fewer threads or on none; then the time
+# per generated year, the Fortran formatted WRITE of the same machine
 # (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs.
 # Not part of the test suite: it takes about a minute.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
@@ -41,6 +43,8 @@ cp bench/bench-2pass.dat "$work/bench-2pass.dat"
 
 # run DECK RUNS: runs the program RUNS times; sets wall (median seconds), rpt and crd (bytes),
 # status (of the last run); then once more under /usr/bin/time for rss (peak resident set, KB).
+# With `confine` set (a taskset command), every run is confined to its processors.
+confine=()
 run() {
   local deck=$1 n=$2 stamps=() i
   status=0
@@ -50,7 +54,7 @@ run() {
     # page cache would be timed too.
     rm -f "$work/report" "$work/cards"
     stamps+=("$EPOCHREALTIME")
-    "$program" <"$work/answers" >/dev/null 2>"$work/stderr" || status=$?
+    "${confine[@]}" "$program" <"$work/answers" >/dev/null 2>"$work/stderr" || status=$?
     stamps+=("$EPOCHREALTIME")
     [ "$status" -eq 0 ] || return 0
   done
@@ -59,12 +63,19 @@ run() {
   [ -n "${BENCH_DEBUG:-}" ] && printf '%s %s\n' "${stamps[@]}" | awk '{ printf "  %.1f ms\n", ($2 - $1) * 1000 }' >&2
   rpt=$(stat -c %s "$work/report")
   crd=$(stat -c %s "$work/cards")
-  /usr/bin/time -f '%M' -o "$work/rusage" "$program" <"$work/answers" >/dev/null 2>&1
+  /usr/bin/time -f '%M' -o "$work/rusage" "${confine[@]}" "$program" <"$work/answers" >/dev/null 2>&1
   rss=$(tail -n 1 "$work/rusage")
 }
 
 printf '%-22s %9s %11s %11s %9s %9s\n' deck 'wall ms' 'report B' 'cards B' 'MB/s' 'peak KB'
 declare -A WALL MBS
+row() {  # row NAME LABEL: prints the figures of the last run
+  mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
+  WALL[$1]=$wall
+  MBS[$1]=$mbs
+  printf '%-22s %9.1f %11d %11d %9s %9d\n' "$2" "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
+    "$rpt" "$crd" "$mbs" "$rss"
+}
 for name in bench-1k bench-10k bench-100k bench-2pass; do
   n=$runs
   [ "$name" = bench-100k ] && n=$(( runs < 3 ? runs : 3 ))
@@ -74,12 +85,16 @@ for name in bench-1k bench-10k bench-100k bench-2pass; do
       "$(head -n 1 "$work/stderr")"
     continue
   fi
-  mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
-  WALL[$name]=$wall
-  MBS[$name]=$mbs
-  printf '%-22s %9.1f %11d %11d %9s %9d\n' "$name.dat" "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
-    "$rpt" "$crd" "$mbs" "$rss"
+  row "$name" "$name.dat"
 done
+if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+  for cpus in 2 1; do
+    confine=(taskset -c "0-$((cpus - 1))")
+    run "$work/bench-10k.dat" "$runs"
+    [ "$status" -eq 0 ] && row "bench-10k-$cpus" "bench-10k.dat, $cpus CPU"
+  done
+  confine=()
+fi
 
 # The cost of a generated year: the whole run divided by the years, and the cost beyond the run
 # of 1,000 years (which takes away the work that does not depend on the years: the start of the

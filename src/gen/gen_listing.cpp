@@ -52,20 +52,30 @@ void period_heading(Job& J, Units& io) {
   if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
-void convert_generated_period(Job& J) {
+void generated_period_statistics(Job& J) {
   set_period_years(J);
+  for (int s = 1; s <= J.NSTA; ++s) period_statistics(J, s);
+}
+
+void convert_generated_months(Job& J, int t_from, int t_to) {
   for (int s = 1; s <= J.NSTA; ++s) {
-    period_statistics(J, s);
     // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
     // their months after ITLAST are converted, all together: the conversion of a month reads
     // no other month of the slot, and of other slots only the lower ones of its tandem group,
     // converted before it.
     const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
     if (listed <= J.NYPER) {
-      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
-      SlotConversion(J, s).convert_months(J, first, month_index(J.NYPER, 12));
+      const int first = std::max({month_index(static_cast<int>(listed), 1), J.ITLAST + 1, t_from});
+      const int last = std::min(month_index(J.NYPER, 12), t_to);
+      if (first <= last) SlotConversion(J, s).convert_months(J, first, last);
     }
   }
+}
+
+void convert_generated_period(Job& J) {
+  // A slot's period statistics are read by its own conversion only.
+  generated_period_statistics(J);
+  convert_generated_months(J, 1, MAXMOS);
 }
 
 void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
@@ -87,8 +97,9 @@ void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
     }
     // The rows written already: the records as they stand; the year number and, after the
     // last slot, the rounded flows of the last year listed, as the listing leaves them.
-    io.report->records(rows->report[s - 1]);
-    if (J.IPCHQ > 0) io.cards->records(rows->cards[s - 1]);
+    for (const std::string& part : rows->report[s - 1]) io.report->records(part);
+    if (J.IPCHQ > 0)
+      for (const std::string& part : rows->cards[s - 1]) io.cards->records(part);
     J.IYEAR = period_end_year(J.IYRB, J.IYBEG, J.NYPER);
     if (s == J.NSTA && J.IYEAR > 0 && J.IYBEG <= J.NYPER) year_values(years, J.NYPER, J.IVAL);
   }

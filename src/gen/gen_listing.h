@@ -40,11 +40,19 @@ void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
 int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
                     OutUnit* cards);
 
-// The rows of every slot of a period written beforehand, each a run of whole records.
+// The rows and cards of every slot of a period written beforehand, in two parts each (the
+// first years of the period, then the rest), each part a run of whole records.
 struct PeriodRows {
-  std::string report[MAXSTA];
-  std::string cards[MAXSTA];
+  static constexpr int kParts = 2;
+  std::string report[MAXSTA][kParts];
+  std::string cards[MAXSTA][kParts];
 };
+
+// The conversion in two steps, for a period converted a part at a time: YRSG and the period
+// statistics of every slot; then the flows of the listed months t_from..t_to of every slot, in
+// slot order (a tandem limit reads the lower slots of the same month).
+void generated_period_statistics(Job& J);
+void convert_generated_months(Job& J, int t_from, int t_to);
 
 // The two halves of list_generated_period. The conversion of every slot of the pass (its period
 // statistics, YRSG, and the flows of its listed months) writes nothing on a unit; the listing

@@ -137,6 +137,47 @@ int deviates_of_year(const Job& J, int iy) {
   return J.KFIRST <= J.NSTA ? months * (J.NSTA - J.KFIRST + 1) : 0;
 }
 
+namespace {
+
+// The model and the sums of a period while it is generated: 4-byte reals as in the job's
+// tables, so the arithmetic is theirs.
+struct PeriodModel {
+  Real coef[13][MAXSTA + 1][MAXSTA + 1], resid[13][MAXSTA + 1];
+  Real gmean[13][MAXSTA + 1], gsd[13][MAXSTA + 1];
+};
+
+// One year of the regressions of a pass of N stations, all new to it, none of whose months is a
+// recorded month kept by a projection: the same steps as the general loop below, with the
+// number of stations fixed, so that the deviates of the month before stay in registers. The
+// series is a chain of dependent roundings, month after month, and its speed is that of the
+// chain.
+template <int N>
+void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval) {
+  Real z[N + 1];
+  for (int s = 1; s <= N; ++s) z[s] = zval[s];
+  Real* Q[N + 1];
+  for (int s = 1; s <= N; ++s) Q[s] = J.Q.column(s);
+  const int t0 = month_index(iy, 1);
+  check_index(t0, MAXMOS);
+  check_index(t0 + 11, MAXMOS);
+  for (int m = 1; m <= 12; ++m) {
+#pragma GCC unroll 5
+    for (int s = 1; s <= N; ++s) {
+      const double d = *e++;
+      Real x = d * model.resid[m][s];
+#pragma GCC unroll 5
+      for (int j = 1; j <= N; ++j) x = model.coef[m][s][j] * z[j] + x;
+      model.gmean[m][s] = x + model.gmean[m][s];
+      model.gsd[m][s] = x * x + model.gsd[m][s];
+      Q[s][t0 + m - 2] = x;  // Q(t, s), t = t0 + m - 1
+      z[s] = x;  // the stations after s in this month see its new deviate
+    }
+  }
+  for (int s = 1; s <= N; ++s) zval[s] = z[s];
+}
+
+}  // namespace
+
 void generate_period(Job& J, const float* deviates) {
   if (J.IPASS == 1) J.IYRB = J.IYEAR;
   const int n = J.NSTA, first = J.KFIRST, kept = J.NSTAPV;
@@ -146,9 +187,12 @@ void generate_period(Job& J, const float* deviates) {
   const int last = n > kept ? n : kept;  // the slots whose sums the period touches
 
   // The model and the state of the period, held here while it is generated and stored back at
-  // its end; every value is a 4-byte real as in the job's tables, so the arithmetic is theirs.
-  Real coef[13][MAXSTA + 1][MAXSTA + 1], resid[13][MAXSTA + 1];
-  Real gmean[13][MAXSTA + 1], gsd[13][MAXSTA + 1];
+  // its end.
+  PeriodModel model;
+  auto& coef = model.coef;
+  auto& resid = model.resid;
+  auto& gmean = model.gmean;
+  auto& gsd = model.gsd;
   Real zval[MAXSTA + 1];
   for (int m = 1; m <= 12; ++m) {
     for (int s = first; s <= n; ++s) {
@@ -170,6 +214,17 @@ void generate_period(Job& J, const float* deviates) {
       deviates += deviates_of_year(J, iy);
     } else {
       normal_deviates(J, e, deviates_of_year(J, iy));
+    }
+    // A pass of new stations, in a year after the months a projection keeps.
+    if (kept == 0 && first == 1 && month_index(iy, 1) > J.ITLAST) {
+      switch (n) {
+        case 1: regress_year<1>(J, iy, next, model, zval); continue;
+        case 2: regress_year<2>(J, iy, next, model, zval); continue;
+        case 3: regress_year<3>(J, iy, next, model, zval); continue;
+        case 4: regress_year<4>(J, iy, next, model, zval); continue;
+        case 5: regress_year<5>(J, iy, next, model, zval); continue;
+        default: break;
+      }
     }
     for (int m = 1; m <= 12; ++m) {
       const int t = month_index(iy, m);

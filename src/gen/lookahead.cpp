@@ -117,9 +117,12 @@ PeriodLookahead::PeriodLookahead(const Job& J)
       drawing_(std::make_unique<Job>(J)),
       regressing_(std::make_unique<Job>(J)),
       converting_(std::make_unique<Job>(J)),
+      converting_later_(std::make_unique<Job>(J)),
       scanning_(std::make_unique<Job>(J)),
-      rows_text_(std::make_unique<Text>(3, "rows")),
-      cards_text_(std::make_unique<Text>(13, "cards")),
+      rows_text_{std::make_unique<Text>(3, "rows"), std::make_unique<Text>(3, "rows")},
+      cards_text_{std::make_unique<Text>(13, "cards"), std::make_unique<Text>(13, "cards")},
+      flows_{std::make_unique<Table2<Real, MAXMOS, MAXSTA>>(),
+             std::make_unique<Table2<Real, MAXMOS, MAXSTA>>()},
       ring_(std::make_unique<Period[]>(kRing)),
       left_(J.NYRG) {
   // The series start from the deviates of 0.0 of the warm-up.
@@ -186,8 +189,9 @@ void PeriodLookahead::work() {
     // lock, where another thread may have been first.
     bool over = false;
     const auto settled = [this, &over] {
-      over = stop_ || (through(kDraw) && through(kRegress) && through(kConvert) &&
-                       through(kRows) && through(kCards) && through(kVolumes));
+      over = true;
+      for (int i = 0; i < kStages; ++i) over = over && through(static_cast<Stage>(i));
+      over = over || stop_;
       if (over) return true;
       for (int i = 0; i < kStages; ++i)
         if (!busy_[i] && ready(static_cast<Stage>(i))) return true;
@@ -209,9 +213,10 @@ void PeriodLookahead::step(Stage k) {
   switch (k) {
     case kDraw: draw(p); break;
     case kRegress: regress(p); break;
-    case kConvert: convert(p); break;
-    case kRows:
-    case kCards: list(k, p); break;
+    case kConvert:
+    case kConvertLater: convert(k, p); break;
+    case kList:
+    case kListLater: list(k, p); break;
     case kVolumes: scan(p); break;
     case kStages: break;
   }
@@ -266,31 +271,62 @@ void PeriodLookahead::regress(Period& p) {
   copy_period(W, p, W.NSTA, first_month(W), last_month(W));
 }
 
-void PeriodLookahead::convert(Period& p) {
-  Job& W = *converting_;
+void PeriodLookahead::half(Stage k, const Period& p, int& first_year, int& last_year) {
+  const int mid = p.IYBEG + (p.NYPER - p.IYBEG) / 2;
+  const bool first = k == kConvert || k == kList;
+  first_year = first ? p.IYBEG : mid + 1;
+  last_year = first ? mid : p.NYPER;
+}
+
+// The flows of the first half of the years of the period (kConvert), or of the rest
+// (kConvertLater), each from the period statistics of the deviates of the whole period.
+void PeriodLookahead::convert(Stage k, Period& p) {
+  Job& W = k == kConvert ? *converting_ : *converting_later_;
   W.IYBEG = p.IYBEG;
   W.NYPER = p.NYPER;
   W.IYRB = p.IYRB;
-  copy_period(p, W, W.NSTA, first_month(W), last_month(W));
-  convert_generated_period(W);
-  p.YRSG = W.YRSG;
-  copy_period(W, p, W.NSTA, first_month(W), last_month(W));
+  int first_year, last_year;
+  half(k, p, first_year, last_year);
+  const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
+  copy_period(p, W, W.NSTA, t_from, t_to);
+  if (k == kConvert) {
+    generated_period_statistics(W);  // the sums of the deviates become the period statistics
+    p.YRSG = W.YRSG;
+    for (int s = 1; s <= W.NSTA; ++s)
+      for (int m = 1; m <= 12; ++m) {
+        p.GMEAN(m, s) = W.GMEAN(m, s);
+        p.GSD(m, s) = W.GSD(m, s);
+      }
+  } else {
+    W.YRSG = p.YRSG;  // and the period statistics, which kConvert stored in p
+  }
+  convert_generated_months(W, t_from, t_to);
+  for (int s = 1; s <= W.NSTA; ++s)
+    for (int t = t_from; t <= t_to; ++t) p.Q(t, s) = W.Q(t, s);
 }
 
-// The rows of the report (kRows) or the cards (kCards) of every slot of the period.
+// The rows of the report and the cards of every slot, for the first half of the years of the
+// period (kList) or the rest (kListLater).
 void PeriodLookahead::list(Stage k, Period& p) {
   const Job& J = *start_;
-  Text& out = k == kRows ? *rows_text_ : *cards_text_;
-  Table1<std::int64_t, 13>& ival = k == kRows ? rows_ival_ : cards_ival_;
+  const int part = k == kList ? 0 : 1;
+  Text& rows = *rows_text_[part];
+  Text& cards = *cards_text_[part];
+  int first_year, last_year;
+  half(k, p, first_year, last_year);
+  // The flows of the half, taken in one sweep from the processor that converted them: read a
+  // year at a time between the rows, each year would wait for its own transfer.
+  Table2<Real, MAXMOS, MAXSTA>& flows = *flows_[part];
+  const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
+  for (int s = 1; s <= J.NSTA; ++s)
+    for (int t = t_from; t <= t_to; ++t) flows(t, s) = p.Q(t, s);
   for (int s = 1; s <= J.NSTA; ++s) {
-    const SlotYears years{J.ISTA(s), p.IYRB, p.IYBEG, p.NYPER, p.Q.column(s)};
-    if (k == kRows) {
-      list_slot_years(years, ival, &out, nullptr);
-      out.move_to(p.rows.report[s - 1]);
-    } else {
-      if (J.IPCHQ > 0) list_slot_years(years, ival, nullptr, &out);
-      out.move_to(p.rows.cards[s - 1]);
-    }
+    // The years first_year..last_year, numbered on from those before them.
+    const SlotYears years{J.ISTA(s), p.IYRB + (first_year - p.IYBEG), first_year, last_year,
+                          flows.column(s)};
+    list_slot_years(years, ival_[part], &rows, J.IPCHQ > 0 ? &cards : nullptr);
+    rows.move_to(p.rows.report[s - 1][part]);
+    cards.move_to(p.rows.cards[s - 1][part]);
   }
 }
 
@@ -333,13 +369,13 @@ bool PeriodLookahead::take(Job& J) {
   taken_period_ = nullptr;
   await([this] {
     bool through = true, all = true;  // through the last stages; and every period drawn
-    for (Stage k : {kRows, kCards, kVolumes}) {
+    for (Stage k : {kList, kListLater, kVolumes}) {
       through = through && done_[k] > taken_;
       all = all && done_[k] == done_[kDraw];
     }
     return through || (last_ && all);
   });
-  if (done_[kRows] == taken_) return false;  // the schedule of the threads ended before the job's
+  if (done_[kList] == taken_) return false;  // the schedule of the threads ended before the job's
   Period* p = &ring_[taken_ % kRing];
   if (!same_inputs(J, *p)) return false;
 
