@@ -89,8 +89,9 @@ class PeriodLookahead::Text : public OutUnit {
 };
 
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
-  // The main thread writes the report and cards while the threads work, which takes it a small
-  // part of the time: one thread a processor, and none on a machine of one.
+  // One thread a processor, and none on a machine of one. The job works on the stages too while
+  // it waits for a period, but it spends most of its time writing the report and the cards, the
+  // threads working meanwhile.
   const int processors = processors_available();
   return start(J, processors >= 2 ? processors : 0);
 }
@@ -182,6 +183,12 @@ PeriodLookahead::Stage PeriodLookahead::claim(Stage last) {
   return kStages;
 }
 
+bool PeriodLookahead::claimable() const {
+  for (int i = 0; i < kStages; ++i)
+    if (!busy_[i] && ready(static_cast<Stage>(i))) return true;
+  return false;
+}
+
 void PeriodLookahead::work() {
   Stage k = kStages;  // the stage this thread took up last
   for (;;) {
@@ -192,10 +199,7 @@ void PeriodLookahead::work() {
       over = true;
       for (int i = 0; i < kStages; ++i) over = over && through(static_cast<Stage>(i));
       over = over || stop_;
-      if (over) return true;
-      for (int i = 0; i < kStages; ++i)
-        if (!busy_[i] && ready(static_cast<Stage>(i))) return true;
-      return false;
+      return over || claimable();
     };
     await(settled);
     if (over) return;
@@ -367,14 +371,26 @@ bool PeriodLookahead::same_inputs(const Job& J, const Period& p) const {
 
 bool PeriodLookahead::take(Job& J) {
   taken_period_ = nullptr;
-  await([this] {
+  const auto takeable = [this] {
     bool through = true, all = true;  // through the last stages; and every period drawn
     for (Stage k : {kList, kListLater, kVolumes}) {
       through = through && done_[k] > taken_;
       all = all && done_[k] == done_[kDraw];
     }
     return through || (last_ && all);
-  });
+  };
+  // Until its period is through, the job takes up stages itself, as one more thread.
+  for (;;) {
+    bool stage_free = false;
+    await([&] { return takeable() || (stage_free = claimable()); });
+    if (!stage_free) break;
+    Stage k;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      k = claim(kStages);
+    }
+    if (k != kStages) step(k);
+  }
   if (done_[kList] == taken_) return false;  // the schedule of the threads ended before the job's
   Period* p = &ring_[taken_ % kRing];
   if (!same_inputs(J, *p)) return false;

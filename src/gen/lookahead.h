@@ -42,14 +42,15 @@ class PeriodLookahead {
   // IPASS, IPER and ITLAST set for the warm-up); none when the job is not of that kind, when
   // `threads` is 0, or when the system will not start a thread.
   static std::unique_ptr<PeriodLookahead> start(const Job& J, int threads);
-  // As many threads as the processors this process may run on allow, none with one processor.
+  // One thread for each processor this process may run on, none when it may run on only one.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
   ~PeriodLookahead();
   PeriodLookahead(const PeriodLookahead&) = delete;
   PeriodLookahead& operator=(const PeriodLookahead&) = delete;
 
   // In place of generate_period(J) followed by convert_generated_period(J): the next period
-  // computed ahead, stored into J, when it was computed from the values J holds now; its rows
+  // computed ahead, stored into J, when it was computed from the values J holds now (the job
+  // takes up the threads' stages itself while the period is on its way); its rows
   // for list_converted_period are then rows() until the next call. False when it was not (J is
   // then unchanged and the threads are of no further use).
   bool take(Job& J);
@@ -91,6 +92,8 @@ class PeriodLookahead {
   void work();
   // A period waits for stage k (the ring has room for the drawing of one more).
   bool ready(Stage k) const;
+  // Some stage is ready and no thread is at work on it.
+  bool claimable() const;
   // Stage k has had its last period.
   bool through(Stage k) const;
   // Under the lock: a stage that is ready and that no thread is at work on, now this thread's:
