@@ -40,10 +40,10 @@ void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
 int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
                     OutUnit* cards);
 
-// The rows and cards of every slot of a period written beforehand, in two parts each (the
-// first years of the period, then the rest), each part a run of whole records.
+// The rows and cards of every slot of a period written beforehand, in parts each (runs of its
+// years, one after the other), each part a run of whole records.
 struct PeriodRows {
-  static constexpr int kParts = 2;
+  static constexpr int kParts = 4;
   std::string report[MAXSTA][kParts];
   std::string cards[MAXSTA][kParts];
 };

@@ -120,12 +120,13 @@ PeriodLookahead::PeriodLookahead(const Job& J)
       converting_(std::make_unique<Job>(J)),
       converting_later_(std::make_unique<Job>(J)),
       scanning_(std::make_unique<Job>(J)),
-      rows_text_{std::make_unique<Text>(3, "rows"), std::make_unique<Text>(3, "rows")},
-      cards_text_{std::make_unique<Text>(13, "cards"), std::make_unique<Text>(13, "cards")},
-      flows_{std::make_unique<Table2<Real, MAXMOS, MAXSTA>>(),
-             std::make_unique<Table2<Real, MAXMOS, MAXSTA>>()},
       ring_(std::make_unique<Period[]>(kRing)),
       left_(J.NYRG) {
+  for (int i = 0; i < kListParts; ++i) {
+    rows_text_[i] = std::make_unique<Text>(3, "rows");
+    cards_text_[i] = std::make_unique<Text>(13, "cards");
+    flows_[i] = std::make_unique<Table2<Real, MAXMOS, MAXSTA>>();
+  }
   // The series start from the deviates of 0.0 of the warm-up.
   random_start(*regressing_);
   scanning_->ISTAGE = 0;  // the volume scan of a generation period
@@ -220,7 +221,9 @@ void PeriodLookahead::step(Stage k) {
     case kConvert:
     case kConvertLater: convert(k, p); break;
     case kList:
-    case kListLater: list(k, p); break;
+    case kList2:
+    case kList3:
+    case kList4: list(k, p); break;
     case kVolumes: scan(p); break;
     case kStages: break;
   }
@@ -275,11 +278,21 @@ void PeriodLookahead::regress(Period& p) {
   copy_period(W, p, W.NSTA, first_month(W), last_month(W));
 }
 
-void PeriodLookahead::half(Stage k, const Period& p, int& first_year, int& last_year) {
-  const int mid = p.IYBEG + (p.NYPER - p.IYBEG) / 2;
-  const bool first = k == kConvert || k == kList;
-  first_year = first ? p.IYBEG : mid + 1;
-  last_year = first ? mid : p.NYPER;
+void PeriodLookahead::years_of(Stage k, const Period& p, int& first_year, int& last_year) {
+  // Halves of the years for the conversion, and halves of those for the listing.
+  const auto split = [](int first, int last, bool early, int& from, int& to) {
+    if (last < first) {  // no years to split: none in either part
+      from = first;
+      to = last;
+      return;
+    }
+    const int mid = first + (last - first) / 2;
+    from = early ? first : mid + 1;
+    to = early ? mid : last;
+  };
+  split(p.IYBEG, p.NYPER, k == kConvert || k == kList || k == kList2, first_year, last_year);
+  if (k >= kList && k < kVolumes)
+    split(first_year, last_year, k == kList || k == kList3, first_year, last_year);
 }
 
 // The flows of the first half of the years of the period (kConvert), or of the rest
@@ -290,7 +303,7 @@ void PeriodLookahead::convert(Stage k, Period& p) {
   W.NYPER = p.NYPER;
   W.IYRB = p.IYRB;
   int first_year, last_year;
-  half(k, p, first_year, last_year);
+  years_of(k, p, first_year, last_year);
   const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
   copy_period(p, W, W.NSTA, t_from, t_to);
   if (k == kConvert) {
@@ -309,16 +322,15 @@ void PeriodLookahead::convert(Stage k, Period& p) {
     for (int t = t_from; t <= t_to; ++t) p.Q(t, s) = W.Q(t, s);
 }
 
-// The rows of the report and the cards of every slot, for the first half of the years of the
-// period (kList) or the rest (kListLater).
+// The rows of the report and the cards of every slot, for a quarter of the years of the period.
 void PeriodLookahead::list(Stage k, Period& p) {
   const Job& J = *start_;
-  const int part = k == kList ? 0 : 1;
+  const int part = k - kList;
   Text& rows = *rows_text_[part];
   Text& cards = *cards_text_[part];
   int first_year, last_year;
-  half(k, p, first_year, last_year);
-  // The flows of the half, taken in one sweep from the processor that converted them: read a
+  years_of(k, p, first_year, last_year);
+  // The flows of its years, taken in one sweep from the processor that converted them: read a
   // year at a time between the rows, each year would wait for its own transfer.
   Table2<Real, MAXMOS, MAXSTA>& flows = *flows_[part];
   const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
@@ -373,7 +385,7 @@ bool PeriodLookahead::take(Job& J) {
   taken_period_ = nullptr;
   const auto takeable = [this] {
     bool through = true, all = true;  // through the last stages; and every period drawn
-    for (Stage k : {kList, kListLater, kVolumes}) {
+    for (Stage k : {kList, kList2, kList3, kList4, kVolumes}) {
       through = through && done_[k] > taken_;
       all = all && done_[k] == done_[kDraw];
     }

@@ -6,14 +6,14 @@
 // list them depend only on the regression model, the statistics and station numbers of the
 // pass, the last deviates and the state of the random numbers, none of which the listing, the
 // punch or the volume tables change. So while the main thread writes the report of a period,
-// other threads work on the next ones. A period passes through seven stages: the first draws
-// its normal deviates, the second generates the series by the regressions, the third and fourth
-// convert them to flows (the first half of its years, then the rest), the fifth and sixth write
-// the rows and cards of the first half of its years and of the rest, and the last forms its
-// combinations and scans its volumes; each stage with its own copy of the job and the same code
-// as the job itself. A stage takes its periods in order, one at a time; a thread takes up
-// whichever stage has a period ready for it and no other thread at work, so that from one to
-// seven threads (as many as the machine has processors for) share the seven stages.
+// other threads work on the next ones. A period passes through nine stages: the first draws its
+// normal deviates, the second generates the series by the regressions, the next two convert
+// them to flows (the first half of its years, then the rest), the next four write the rows and
+// cards of a quarter of its years each, and the last forms its combinations and scans its
+// volumes; each stage with its own copy of the job and the same code as the job itself. A stage
+// takes its periods in order, one at a time; a thread takes up whichever stage has a period
+// ready for it and no other thread at work, so that from one to nine threads (as many as the
+// machine has processors for) and the job itself, while it waits, share the nine stages.
 //
 // A period computed ahead is taken only when every value that its generation, conversion and
 // rows read is, bit for bit, the same in the job as in the copy it was computed from; otherwise
@@ -36,7 +36,7 @@ namespace flowsynth {
 
 class PeriodLookahead {
  public:
-  static constexpr int kMostThreads = 7;  // one for each stage
+  static constexpr int kMostThreads = 9;  // one for each stage
 
   // `threads` threads (at most kMostThreads) for the schedule about to start in J (IYBEG,
   // IPASS, IPER and ITLAST set for the warm-up); none when the job is not of that kind, when
@@ -79,9 +79,16 @@ class PeriodLookahead {
     Table1<Real, MAXSTA> AVMO;
   };
   // The stages, and the one whose work each takes up.
-  enum Stage { kDraw, kRegress, kConvert, kConvertLater, kList, kListLater, kVolumes, kStages };
-  static constexpr Stage kAfter[kStages] = {kDraw,    kDraw,         kRegress,     kConvert,
-                                            kConvert, kConvertLater, kConvertLater};
+  enum Stage {
+    kDraw, kRegress, kConvert, kConvertLater,  // the conversion: two halves of the years
+    kList, kList2, kList3, kList4,             // rows and cards: four quarters of the years
+    kVolumes, kStages
+  };
+  static constexpr int kListParts = PeriodRows::kParts;
+  static_assert(kVolumes - kList == kListParts);
+  static constexpr Stage kAfter[kStages] = {kDraw,    kDraw,         kRegress,      kConvert,
+                                            kConvert, kConvert,      kConvertLater, kConvertLater,
+                                            kConvertLater};
   static constexpr int kRing = 8;  // periods on their way at most
 
   class Text;  // the records of a slot, kept for the job to paste into its units
@@ -106,8 +113,8 @@ class PeriodLookahead {
   void regress(Period& p);
   void convert(Stage k, Period& p);
   void list(Stage k, Period& p);
-  // The year indices of the first half of the period (kConvert, kList) or of the rest.
-  static void half(Stage k, const Period& p, int& first_year, int& last_year);
+  // The year indices of the period that stage k converts or lists.
+  static void years_of(Stage k, const Period& p, int& first_year, int& last_year);
   void scan(Period& p);
   bool same_inputs(const Job& J, const Period& p) const;
 
@@ -122,9 +129,10 @@ class PeriodLookahead {
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
   std::unique_ptr<Job> drawing_, regressing_, converting_, converting_later_, scanning_;
-  std::unique_ptr<Text> rows_text_[2], cards_text_[2];  // of kList and kListLater
-  Table1<std::int64_t, 13> ival_[2];                    // the year values of their rows
-  std::unique_ptr<Table2<Real, MAXMOS, MAXSTA>> flows_[2];  // and the flows they list
+  // Of each list stage: its records, the year values of its rows and the flows it lists.
+  std::unique_ptr<Text> rows_text_[kListParts], cards_text_[kListParts];
+  Table1<std::int64_t, 13> ival_[kListParts];
+  std::unique_ptr<Table2<Real, MAXMOS, MAXSTA>> flows_[kListParts];
   std::unique_ptr<Period[]> ring_;
   int left_;                 // the drawing's years of the schedule still to draw ...
   bool warm_up_ = true;      // ... after the warm-up

@@ -134,7 +134,8 @@ TEST(PeriodLookahead, OnlyForJobsOfOnePassWithoutProjections) {
 
 // Whole runs with and without generation ahead give the same report and cards, byte for byte,
 // over schedules of every shape: periods of 100 years with a short last one, NYMXG 0, periods
-// of 19 and 20 years (rescaled from 20 on), periods of one year, and a single period.
+// of 19 and 20 years (rescaled from 20 on), periods of one, two and three years (fewer years
+// than the stages that share them out), and a single period.
 std::string with_schedule(std::string deck, int nyrg, int nymxg) {
   // NYRG and NYMXG: columns 33-48 of the first job-control card, the fourth card of the deck.
   std::size_t at = 0;
@@ -150,8 +151,8 @@ TEST(PeriodLookahead, WholeRunsAreTheSameWithoutIt) {
   ASSERT_FALSE(colorado.empty());
   const struct {
     int nyrg, nymxg, threads;
-  } schedules[] = {{250, 100, 6}, {130, 0, 2}, {57, 19, 3}, {60, 20, 1},
-                   {7, 1, 4},     {40, 100, 5}, {250, 100, 2}, {7, 1, 6}};
+  } schedules[] = {{250, 100, 6}, {130, 0, 2}, {57, 19, 3}, {60, 20, 1},  {7, 1, 4},
+                   {40, 100, 5},  {250, 100, 2}, {7, 1, 9},  {10, 3, 9}, {5, 2, 8}};
   for (const auto& sc : schedules) {
     const std::string d = with_schedule(colorado, sc.nyrg, sc.nymxg);
     MemoryOut r1(3, "report"), c1(13, "cards"), r2(3, "report"), c2(13, "cards");
