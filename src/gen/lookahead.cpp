@@ -88,6 +88,16 @@ class PeriodLookahead::Text : public OutUnit {
   std::string text_;
 };
 
+// A list stage's records, the year values of its rows and the flows it lists. Each on cache
+// lines of its own: stages on different processors writing to one line would hand it back and
+// forth with every record.
+struct alignas(128) PeriodLookahead::Lister {
+  Lister() : rows(3, "rows"), cards(13, "cards") {}
+  Text rows, cards;
+  Table1<std::int64_t, 13> ival;
+  Table2<Real, MAXMOS, MAXSTA> flows;
+};
+
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
   // One thread a processor, and none on a machine of one. The job works on the stages too while
   // it waits for a period, but it spends most of its time writing the report and the cards, the
@@ -122,11 +132,7 @@ PeriodLookahead::PeriodLookahead(const Job& J)
       scanning_(std::make_unique<Job>(J)),
       ring_(std::make_unique<Period[]>(kRing)),
       left_(J.NYRG) {
-  for (int i = 0; i < kListParts; ++i) {
-    rows_text_[i] = std::make_unique<Text>(3, "rows");
-    cards_text_[i] = std::make_unique<Text>(13, "cards");
-    flows_[i] = std::make_unique<Table2<Real, MAXMOS, MAXSTA>>();
-  }
+  for (std::unique_ptr<Lister>& lister : listers_) lister = std::make_unique<Lister>();
   // The series start from the deviates of 0.0 of the warm-up.
   random_start(*regressing_);
   scanning_->ISTAGE = 0;  // the volume scan of a generation period
@@ -326,13 +332,14 @@ void PeriodLookahead::convert(Stage k, Period& p) {
 void PeriodLookahead::list(Stage k, Period& p) {
   const Job& J = *start_;
   const int part = k - kList;
-  Text& rows = *rows_text_[part];
-  Text& cards = *cards_text_[part];
+  Lister& lister = *listers_[part];
+  Text& rows = lister.rows;
+  Text& cards = lister.cards;
   int first_year, last_year;
   years_of(k, p, first_year, last_year);
   // The flows of its years, taken in one sweep from the processor that converted them: read a
   // year at a time between the rows, each year would wait for its own transfer.
-  Table2<Real, MAXMOS, MAXSTA>& flows = *flows_[part];
+  Table2<Real, MAXMOS, MAXSTA>& flows = lister.flows;
   const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
   for (int s = 1; s <= J.NSTA; ++s)
     for (int t = t_from; t <= t_to; ++t) flows(t, s) = p.Q(t, s);
@@ -340,7 +347,7 @@ void PeriodLookahead::list(Stage k, Period& p) {
     // The years first_year..last_year, numbered on from those before them.
     const SlotYears years{J.ISTA(s), p.IYRB + (first_year - p.IYBEG), first_year, last_year,
                           flows.column(s)};
-    list_slot_years(years, ival_[part], &rows, J.IPCHQ > 0 ? &cards : nullptr);
+    list_slot_years(years, lister.ival, &rows, J.IPCHQ > 0 ? &cards : nullptr);
     rows.move_to(p.rows.report[s - 1][part]);
     cards.move_to(p.rows.cards[s - 1][part]);
   }

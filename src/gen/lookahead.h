@@ -92,6 +92,7 @@ class PeriodLookahead {
   static constexpr int kRing = 8;  // periods on their way at most
 
   class Text;  // the records of a slot, kept for the job to paste into its units
+  struct Lister;  // the records, year values and flows of a list stage
 
   explicit PeriodLookahead(const Job& J);
   // A thread: one period through a stage, then another, until every stage has had its last
@@ -129,10 +130,8 @@ class PeriodLookahead {
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
   std::unique_ptr<Job> drawing_, regressing_, converting_, converting_later_, scanning_;
-  // Of each list stage: its records, the year values of its rows and the flows it lists.
-  std::unique_ptr<Text> rows_text_[kListParts], cards_text_[kListParts];
-  Table1<std::int64_t, 13> ival_[kListParts];
-  std::unique_ptr<Table2<Real, MAXMOS, MAXSTA>> flows_[kListParts];
+  // What each list stage writes as it goes, each apart from the others.
+  std::unique_ptr<Lister> listers_[kListParts];
   std::unique_ptr<Period[]> ring_;
   int left_;                 // the drawing's years of the schedule still to draw ...
   bool warm_up_ = true;      // ... after the warm-up
