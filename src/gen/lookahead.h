@@ -89,7 +89,7 @@ class PeriodLookahead {
   static constexpr Stage kAfter[kStages] = {kDraw,    kDraw,         kRegress,      kConvert,
                                             kConvert, kConvert,      kConvertLater, kConvertLater,
                                             kConvertLater};
-  static constexpr int kRing = 8;  // periods on their way at most
+  static constexpr int kRing = 12;  // periods on their way at most
 
   class Text;  // the records of a slot, kept for the job to paste into its units
   struct Lister;  // the records, year values and flows of a list stage
