@@ -151,6 +151,19 @@ struct PeriodModel {
 // number of stations fixed, so that the deviates of the month before stay in registers. The
 // series is a chain of dependent roundings, month after month, and its speed is that of the
 // chain.
+// The deviate of slot s in month m from its normal deviate e and the latest deviates z of the n
+// stations: the random part, then each station's term in order, every sum rounded to a 4-byte
+// real; and its sums for the period statistics.
+[[gnu::always_inline]] inline Real regressed(PeriodModel& model, int m, int s, double e,
+                                             const Real* z, int n) {
+  Real x = e * model.resid[m][s];
+#pragma GCC unroll 5
+  for (int j = 1; j <= n; ++j) x = model.coef[m][s][j] * z[j] + x;
+  model.gmean[m][s] = x + model.gmean[m][s];
+  model.gsd[m][s] = x * x + model.gsd[m][s];
+  return x;
+}
+
 template <int N>
 void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval) {
   Real z[N + 1];
@@ -163,12 +176,7 @@ void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval
   for (int m = 1; m <= 12; ++m) {
 #pragma GCC unroll 5
     for (int s = 1; s <= N; ++s) {
-      const double d = *e++;
-      Real x = d * model.resid[m][s];
-#pragma GCC unroll 5
-      for (int j = 1; j <= N; ++j) x = model.coef[m][s][j] * z[j] + x;
-      model.gmean[m][s] = x + model.gmean[m][s];
-      model.gsd[m][s] = x * x + model.gsd[m][s];
+      const Real x = regressed(model, m, s, *e++, z, N);
       Q[s][t0 + m - 2] = x;  // Q(t, s), t = t0 + m - 1
       z[s] = x;  // the stations after s in this month see its new deviate
     }
@@ -238,11 +246,7 @@ void generate_period(Job& J, const float* deviates) {
         gsd[m][s] = x * x + gsd[m][s];
       }
       for (int s = first; s <= n; ++s) {
-        const double e = *next++;
-        Real x = e * resid[m][s];
-        for (int j = 1; j <= n; ++j) x = coef[m][s][j] * zval[j] + x;
-        gmean[m][s] = x + gmean[m][s];
-        gsd[m][s] = x * x + gsd[m][s];
+        const Real x = regressed(model, m, s, *next++, zval, n);
         J.Q(t, s) = x;
         zval[s] = x;  // the stations after s in this month see its new deviate
       }
