@@ -5,6 +5,7 @@
 // consequence of bad input, which the deck readers reject first): it stops the run loudly.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -64,6 +65,15 @@ class Table2 {
   T* column(int j) { check_index(j, N2); return &d_[N1 * (j - 1)]; }
   const T* column(int j) const { check_index(j, N2); return &d_[N1 * (j - 1)]; }
   void fill(const T& v) { d_.fill(v); }
+  // The elements (i_first..i_last, j) of `from` into the same places here, in one move: a run of
+  // months of one series. Nothing when i_last < i_first.
+  void copy_run(const Table2& from, int j, int i_first, int i_last) {
+    if (i_last < i_first) return;
+    check_index(i_first, N1); check_index(i_last, N1); check_index(j, N2);
+    const std::size_t at =
+        static_cast<std::size_t>(i_first - 1) + static_cast<std::size_t>(N1) * (j - 1);
+    std::copy_n(from.d_.begin() + at, i_last - i_first + 1, d_.begin() + at);
+  }
 
  private:
   std::array<T, static_cast<std::size_t>(N1) * N2> d_{};

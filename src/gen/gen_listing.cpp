@@ -78,17 +78,25 @@ void convert_generated_period(Job& J) {
   convert_generated_months(J, 1, MAXMOS);
 }
 
+void list_slot_heading(const Job& J, int s, const SlotHeading& h, OutUnit& report) {
+  // Slots kept from an earlier pass are converted (tandem limits and combinations read their
+  // flows) but were listed by the pass that generated them.
+  if (s <= J.NSTAPV) return;
+  if (h.IYRB + h.NYPER > 0)
+    write(report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
+  if (h.YRSG > 19.0) {
+    for (int m = 1; m <= 12; ++m)
+      write(report, kControlLine, J.ISTA(s), J.MONTH(m), h.GMEAN(m, s), h.GSD(m, s));
+  }
+}
+
 void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
   for (int s = 1; s <= J.NSTA; ++s) {
-    // Slots kept from an earlier pass are converted (tandem limits and combinations read their
-    // flows) but were listed by the pass that generated them.
     const bool shown = s > J.NSTAPV;
-    if (shown && J.IYRB + J.NYPER > 0)
-      write(*io.report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
-    if (shown && J.YRSG > 19.0) {
-      for (int m = 1; m <= 12; ++m)
-        write(*io.report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
-    }
+    if (rows == nullptr)
+      list_slot_heading(J, s, SlotHeading{J.IYRB, J.NYPER, J.YRSG, J.GMEAN, J.GSD}, *io.report);
+    else
+      io.report->records(rows->heading[s - 1]);
     const SlotYears years{J.ISTA(s), J.IYRB, J.IYBEG, J.NYPER, J.Q.column(s)};
     if (rows == nullptr) {
       J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,

@@ -40,10 +40,23 @@ void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
 int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
                     OutUnit* cards);
 
+// The header of slot s in the listing of a period (when a year of the period is numbered above
+// 0) and, for a period of more than 19 years, the control lines of its period statistics, from
+// the period's IYRB, NYPER, YRSG and GMEAN and GSD of the slot: the job's own, or those of a
+// period computed ahead. Nothing for a slot kept from an earlier pass (s <= NSTAPV).
+struct SlotHeading {
+  int IYRB, NYPER;
+  double YRSG;
+  const Table2<Real, 12, MAXSTA>& GMEAN;
+  const Table2<Real, 12, MAXSTA>& GSD;
+};
+void list_slot_heading(const Job& J, int s, const SlotHeading& h, OutUnit& report);
+
 // The rows and cards of every slot of a period written beforehand, in parts each (runs of its
-// years, one after the other), each part a run of whole records.
+// years, one after the other), each part a run of whole records; and each slot's heading.
 struct PeriodRows {
   static constexpr int kParts = 4;
+  std::string heading[MAXSTA];
   std::string report[MAXSTA][kParts];
   std::string cards[MAXSTA][kParts];
 };

@@ -64,7 +64,7 @@ void copy_period(const From& from, To& to, int nsta, int t_first, int t_last) {
       to.GMEAN(m, s) = from.GMEAN(m, s);
       to.GSD(m, s) = from.GSD(m, s);
     }
-    for (int t = t_first; t <= t_last; ++t) to.Q(t, s) = from.Q(t, s);
+    to.Q.copy_run(from.Q, s, t_first, t_last);
   }
 }
 
@@ -113,35 +113,41 @@ std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, int thread
       J.IYBEG != 1 || period_length(J) > MAXYRS)
     return nullptr;
   if (threads > kMostThreads) threads = kMostThreads;
-  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J));
+  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, threads));
   try {
-    for (int i = 0; i < threads; ++i)
-      ahead->threads_[i] = std::thread([p = ahead.get()] { p->work(); });
+    ahead->threads_[0] = std::thread([p = ahead.get()] { p->run_thread(0); });
   } catch (const std::system_error&) {
-    return nullptr;  // a thread the system would not start: those started stop, the job goes on alone
+    return nullptr;  // a thread the system would not start: the job goes on alone
   }
   return ahead;
 }
 
-PeriodLookahead::PeriodLookahead(const Job& J)
-    : start_(std::make_unique<const Job>(J)),
-      drawing_(std::make_unique<Job>(J)),
-      regressing_(std::make_unique<Job>(J)),
-      converting_(std::make_unique<Job>(J)),
-      converting_later_(std::make_unique<Job>(J)),
-      scanning_(std::make_unique<Job>(J)),
-      ring_(std::make_unique<Period[]>(kRing)),
-      left_(J.NYRG) {
-  for (std::unique_ptr<Lister>& lister : listers_) lister = std::make_unique<Lister>();
-  // The series start from the deviates of 0.0 of the warm-up.
-  random_start(*regressing_);
-  scanning_->ISTAGE = 0;  // the volume scan of a generation period
+// Only the job's own copy is made here. The stages' copies of the job, the periods of the ring
+// and the list stages' records are made by the thread that first needs each, and the threads
+// start one another: the job goes on to its first period at once, and the threads, not the
+// job, pay for the memory they work in.
+PeriodLookahead::PeriodLookahead(const Job& J, int threads)
+    : start_(std::make_unique<const Job>(J)), threads_wanted_(threads), left_(J.NYRG) {}
+
+void PeriodLookahead::run_thread(int i) {
+  // Each thread starts up to two more before it sets to work. One the system will not start
+  // leaves the stages to fewer threads, and to the job.
+  const int first_child = 2 * i + 1;
+  const int last_child = std::min(2 * i + 2, threads_wanted_ - 1);
+  for (int c = first_child; c <= last_child; ++c) {
+    try {
+      threads_[c] = std::thread([this, c] { run_thread(c); });
+    } catch (const std::system_error&) {
+    }
+  }
+  work();
+  for (int c = first_child; c <= last_child; ++c)
+    if (threads_[c].joinable()) threads_[c].join();
 }
 
 PeriodLookahead::~PeriodLookahead() {
   announce([this] { stop_ = true; });
-  for (std::thread& t : threads_)
-    if (t.joinable()) t.join();
+  if (threads_[0].joinable()) threads_[0].join();  // which joins those it started
 }
 
 template <class Ready>
@@ -220,7 +226,9 @@ void PeriodLookahead::work() {
 }
 
 void PeriodLookahead::step(Stage k) {
-  Period& p = ring_[done_[k] % kRing];
+  std::unique_ptr<Period>& slot = ring_[done_[k] % kRing];
+  if (slot == nullptr) slot = std::make_unique<Period>();  // the drawing's first use of it
+  Period& p = *slot;
   switch (k) {
     case kDraw: draw(p); break;
     case kRegress: regress(p); break;
@@ -245,6 +253,7 @@ void PeriodLookahead::step(Stage k) {
 // year by year, as the generation would. After each period the year number IYEAR is where the
 // listing leaves it.
 void PeriodLookahead::draw(Period& p) {
+  if (drawing_ == nullptr) drawing_ = std::make_unique<Job>(*start_);
   Job& W = *drawing_;
   if (warm_up_) {
     W.NYPER = 2;
@@ -273,6 +282,10 @@ void PeriodLookahead::draw(Period& p) {
 
 // The series of the period by the regressions.
 void PeriodLookahead::regress(Period& p) {
+  if (regressing_ == nullptr) {
+    regressing_ = std::make_unique<Job>(*start_);
+    random_start(*regressing_);  // the series start from the deviates of 0.0 of the warm-up
+  }
   Job& W = *regressing_;
   W.IYEAR = p.IYEAR;
   W.IYBEG = p.IYBEG;
@@ -304,7 +317,9 @@ void PeriodLookahead::years_of(Stage k, const Period& p, int& first_year, int& l
 // The flows of the first half of the years of the period (kConvert), or of the rest
 // (kConvertLater), each from the period statistics of the deviates of the whole period.
 void PeriodLookahead::convert(Stage k, Period& p) {
-  Job& W = k == kConvert ? *converting_ : *converting_later_;
+  std::unique_ptr<Job>& copy = k == kConvert ? converting_ : converting_later_;
+  if (copy == nullptr) copy = std::make_unique<Job>(*start_);
+  Job& W = *copy;
   W.IYBEG = p.IYBEG;
   W.NYPER = p.NYPER;
   W.IYRB = p.IYRB;
@@ -325,13 +340,14 @@ void PeriodLookahead::convert(Stage k, Period& p) {
   }
   convert_generated_months(W, t_from, t_to);
   for (int s = 1; s <= W.NSTA; ++s)
-    for (int t = t_from; t <= t_to; ++t) p.Q(t, s) = W.Q(t, s);
+    p.Q.copy_run(W.Q, s, t_from, t_to);
 }
 
 // The rows of the report and the cards of every slot, for a quarter of the years of the period.
 void PeriodLookahead::list(Stage k, Period& p) {
   const Job& J = *start_;
   const int part = k - kList;
+  if (listers_[part] == nullptr) listers_[part] = std::make_unique<Lister>();
   Lister& lister = *listers_[part];
   Text& rows = lister.rows;
   Text& cards = lister.cards;
@@ -341,9 +357,12 @@ void PeriodLookahead::list(Stage k, Period& p) {
   // year at a time between the rows, each year would wait for its own transfer.
   Table2<Real, MAXMOS, MAXSTA>& flows = lister.flows;
   const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
-  for (int s = 1; s <= J.NSTA; ++s)
-    for (int t = t_from; t <= t_to; ++t) flows(t, s) = p.Q(t, s);
+  for (int s = 1; s <= J.NSTA; ++s) flows.copy_run(p.Q, s, t_from, t_to);
   for (int s = 1; s <= J.NSTA; ++s) {
+    if (part == 0) {  // the slot's heading, before its rows
+      list_slot_heading(J, s, SlotHeading{p.IYRB, p.NYPER, p.YRSG, p.GMEAN, p.GSD}, rows);
+      rows.move_to(p.rows.heading[s - 1]);
+    }
     // The years first_year..last_year, numbered on from those before them.
     const SlotYears years{J.ISTA(s), p.IYRB + (first_year - p.IYBEG), first_year, last_year,
                           flows.column(s)};
@@ -356,16 +375,20 @@ void PeriodLookahead::list(Stage k, Period& p) {
 // The combination flows of the period, and its volume scan as the job makes it for a
 // generation period (ISTAGE 0, the years 1..NYPER of the flow table).
 void PeriodLookahead::scan(Period& p) {
+  if (scanning_ == nullptr) {
+    scanning_ = std::make_unique<Job>(*start_);
+    scanning_->ISTAGE = 0;  // the volume scan of a generation period
+  }
   Job& W = *scanning_;
   const int combinations = W.NSTA + W.NCOMB;
   W.IYBEG = p.IYBEG;
   W.NYPER = p.NYPER;
   for (int s = 1; s <= W.NSTA; ++s)
-    for (int t = first_month(W); t <= last_month(W); ++t) W.Q(t, s) = p.Q(t, s);
+    W.Q.copy_run(p.Q, s, first_month(W), last_month(W));
   combination_flows(W);
   scan_period_volumes(W);
   for (int s = W.NSTA + 1; s <= combinations; ++s)
-    for (int t = first_month(W); t <= last_month(W); ++t) p.Q(t, s) = W.Q(t, s);
+    p.Q.copy_run(W.Q, s, first_month(W), last_month(W));
   for (int s = 1; s <= combinations; ++s) {
     for (int i = 1; i <= 30; ++i) p.VOL(i, s) = W.VOL(i, s);
     p.AVMO(s) = W.AVMO(s);
@@ -411,7 +434,7 @@ bool PeriodLookahead::take(Job& J) {
     if (k != kStages) step(k);
   }
   if (done_[kList] == taken_) return false;  // the schedule of the threads ended before the job's
-  Period* p = &ring_[taken_ % kRing];
+  Period* p = ring_[taken_ % kRing].get();
   if (!same_inputs(J, *p)) return false;
 
   J.ISEED = p->ISEED_after;
@@ -421,7 +444,7 @@ bool PeriodLookahead::take(Job& J) {
   J.YRSG = p->YRSG;
   copy_period(*p, J, J.NSTA, first_month(J), last_month(J));
   for (int s = J.NSTA + 1; s <= J.NSTA + J.NCOMB; ++s)  // the combination flows
-    for (int t = first_month(J); t <= last_month(J); ++t) J.Q(t, s) = p->Q(t, s);
+    J.Q.copy_run(p->Q, s, first_month(J), last_month(J));
   taken_period_ = p;
   announce([this] { ++taken_; });  // the period before this one is free for the drawing again
   return true;

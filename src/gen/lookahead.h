@@ -40,7 +40,8 @@ class PeriodLookahead {
 
   // `threads` threads (at most kMostThreads) for the schedule about to start in J (IYBEG,
   // IPASS, IPER and ITLAST set for the warm-up); none when the job is not of that kind, when
-  // `threads` is 0, or when the system will not start a thread.
+  // `threads` is 0, or when the system will not start the first thread (fewer when it will not
+  // start some of the others: the stages are then shared by those there are and the job).
   static std::unique_ptr<PeriodLookahead> start(const Job& J, int threads);
   // One thread for each processor this process may run on, none when it may run on only one.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
@@ -94,7 +95,9 @@ class PeriodLookahead {
   class Text;  // the records of a slot, kept for the job to paste into its units
   struct Lister;  // the records, year values and flows of a list stage
 
-  explicit PeriodLookahead(const Job& J);
+  PeriodLookahead(const Job& J, int threads);
+  // Thread i (0 to threads_wanted_ - 1): starts threads 2i + 1 and 2i + 2, works, and joins them.
+  void run_thread(int i);
   // A thread: one period through a stage, then another, until every stage has had its last
   // period or the job wants no more.
   void work();
@@ -129,10 +132,12 @@ class PeriodLookahead {
   void announce(Change change);
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
+  const int threads_wanted_;
+  // The stages' own copies of the job, each made by its stage's first period.
   std::unique_ptr<Job> drawing_, regressing_, converting_, converting_later_, scanning_;
   // What each list stage writes as it goes, each apart from the others.
   std::unique_ptr<Lister> listers_[kListParts];
-  std::unique_ptr<Period[]> ring_;
+  std::unique_ptr<Period> ring_[kRing];  // each made by the drawing of its first period
   int left_;                 // the drawing's years of the schedule still to draw ...
   bool warm_up_ = true;      // ... after the warm-up
   const Period* taken_period_ = nullptr;  // the period of the last take, if it gave one
