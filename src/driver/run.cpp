@@ -13,6 +13,7 @@
 #include "gen/consistency.h"
 #include "gen/from_general.h"
 #include "gen/generation.h"
+#include "gen/lookahead.h"
 #include "gen/passes.h"
 #include "records/errors.h"
 #include "records/record.h"
@@ -98,6 +99,8 @@ Stage start_job(Job& J, Units& io) {
   J.JCCARD = io.deck->line_number() - 1;
   // The run ends at a job that asks for neither generation nor analysis.
   if (static_cast<long long>(J.NYRG) + J.IANAL <= 0) return Stage::RunEnd;
+  // The threads that will generate ahead come up while the job analyses its record.
+  if (io.crew != nullptr && PeriodLookahead::suits(J)) io.crew->start();
   write(*io.report, kJobControlNames);
   write(*io.report, kJobControlValues, J.IYRA, J.IMNTH, J.IANAL, J.MXRCS, J.NYRG, J.NYMXG, J.NPASS,
         J.IPCHQ, J.IPCHS, J.NSTA, J.NCOMB, J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ,
@@ -219,6 +222,13 @@ void cap(int& value, int bound) {
 }  // namespace
 
 void run_jobs(Job& J, Units& io, const RunLimits& limits) {
+  // The run's threads for generating ahead, for as long as its jobs run.
+  AheadCrew crew(io.ahead_threads);
+  io.crew = &crew;
+  struct Forget {
+    Units& io;
+    ~Forget() { io.crew = nullptr; }
+  } forget{io};
   Stage stage = Stage::Search;
   while (stage != Stage::RunEnd) {
     const Stage from = stage;

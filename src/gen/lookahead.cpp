@@ -3,7 +3,8 @@
 #include <bit>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -98,56 +99,163 @@ struct alignas(128) PeriodLookahead::Lister {
   Table2<Real, MAXMOS, MAXSTA> flows;
 };
 
-std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
-  // One thread a processor, and none on a machine of one. The job works on the stages too while
-  // it waits for a period, but it spends most of its time writing the report and the cards, the
-  // threads working meanwhile.
-  const int processors = processors_available();
-  return start(J, processors >= 2 ? processors : 0);
-}
-
-std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, int threads) {
-  // One pass of stations all new to it, no projection, and periods that fit the flow table.
-  if (threads <= 0 || J.NPASS >= 2 || J.NPROJ > 0 || J.NYRG <= 0 || J.NSTA < 1 ||
-      J.NSTA > MAXSTA || J.KFIRST != 1 || J.NSTAPV != 0 || J.IPASS != 1 || J.ITLAST != 0 ||
-      J.IYBEG != 1 || period_length(J) > MAXYRS)
-    return nullptr;
-  if (threads > kMostThreads) threads = kMostThreads;
-  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, threads));
-  try {
-    ahead->threads_[0] = std::thread([p = ahead.get()] { p->run_thread(0); });
-  } catch (const std::system_error&) {
-    return nullptr;  // a thread the system would not start: the job goes on alone
+AheadCrew::~AheadCrew() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
   }
-  return ahead;
+  changed_.notify_all();
+  if (threads_[0].joinable()) threads_[0].join();  // which joins those it started
 }
 
-// Only the job's own copy is made here. The stages' copies of the job, the periods of the ring
-// and the list stages' records are made by the thread that first needs each, and the threads
-// start one another: the job goes on to its first period at once, and the threads, not the
-// job, pay for the memory they work in.
-PeriodLookahead::PeriodLookahead(const Job& J, int threads)
-    : start_(std::make_unique<const Job>(J)), threads_wanted_(threads), left_(J.NYRG) {}
+void AheadCrew::start() {
+  if (started_) return;
+  started_ = true;
+  if (wanted_ == 0) {
+    count_ = 0;
+    return;
+  }
+  if (!start_thread(0)) count_ = 0;  // a thread the system would not start: the jobs go on alone
+}
 
-void PeriodLookahead::run_thread(int i) {
+bool AheadCrew::start_thread(int i) {
+  try {
+    threads_[i] = std::thread([this, i] { run(i); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  // The system gives a new thread the processor of the thread that started it, and lets it run
+  // there only when that thread stops for it, or when it moves it to another several
+  // milliseconds on. So the starting thread waits for it; woken, it is the one given an idle
+  // processor.
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this, i] { return up_[i]; });
+  return true;
+}
+
+int AheadCrew::threads() {
+  if (!started_) return 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return count_ >= 0; });
+  return count_;
+}
+
+void AheadCrew::run(int i) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    up_[i] = true;
+  }
+  changed_.notify_all();
+  if (i == 0) {
+    // One thread a processor, and none on a machine of one. The job works on the stages too
+    // while it waits for a period, but it spends most of its time writing the report and the
+    // cards, the threads working meanwhile.
+    int n = wanted_;
+    if (n == kAheadAsProcessorsAllow) {
+      const int processors = processors_available();
+      n = processors >= 2 ? processors : 0;
+    }
+    n = std::clamp(n, 0, kMostThreads);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      count_ = n;
+    }
+    changed_.notify_all();
+    if (n == 0) return;
+  }
   // Each thread starts up to two more before it sets to work. One the system will not start
   // leaves the stages to fewer threads, and to the job.
   const int first_child = 2 * i + 1;
-  const int last_child = std::min(2 * i + 2, threads_wanted_ - 1);
-  for (int c = first_child; c <= last_child; ++c) {
-    try {
-      threads_[c] = std::thread([this, c] { run_thread(c); });
-    } catch (const std::system_error&) {
+  const int last_child = std::min(2 * i + 2, count_ - 1);
+  for (int c = first_child; c <= last_child; ++c) start_thread(c);
+  long long last = 0;  // the last schedule this thread worked on
+  for (;;) {
+    // The first schedule comes once the job has analysed its record, a few milliseconds on: a
+    // thread asleep would take long to wake, so it looks again and again till then.
+    const auto given = [this, &last] { return quit_ || (given_ > last && ahead_ != nullptr); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (!given() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    PeriodLookahead* ahead;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, given);
+      if (quit_) break;
+      ahead = ahead_;
+      last = given_;
+      ++working_;
     }
+    ahead->work();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --working_;
+    }
+    changed_.notify_all();
   }
-  work();
   for (int c = first_child; c <= last_child; ++c)
     if (threads_[c].joinable()) threads_[c].join();
 }
 
+void AheadCrew::take_up(PeriodLookahead* ahead) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ahead_ = ahead;
+    ++given_;
+  }
+  changed_.notify_all();
+}
+
+void AheadCrew::let_go(PeriodLookahead* ahead) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (ahead_ == ahead) ahead_ = nullptr;
+  changed_.wait(lock, [this] { return working_ == 0; });
+}
+
+bool PeriodLookahead::suits(const Job& J) {
+  return J.NPASS < 2 && J.NPROJ <= 0 && J.NYRG > 0 && period_length(J) <= MAXYRS;
+}
+
+std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J) {
+  return start(J, kAheadAsProcessorsAllow);
+}
+
+bool PeriodLookahead::at_schedule_start(const Job& J) {
+  // And its one pass of stations all new to it about to start.
+  return suits(J) && J.NSTA >= 1 && J.NSTA <= MAXSTA && J.KFIRST == 1 && J.NSTAPV == 0 &&
+         J.IPASS == 1 && J.ITLAST == 0 && J.IYBEG == 1;
+}
+
+std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, int threads) {
+  if (threads == 0 || !at_schedule_start(J)) return nullptr;
+  auto crew = std::make_unique<AheadCrew>(threads);
+  crew->start();
+  if (crew->threads() == 0) return nullptr;
+  AheadCrew& c = *crew;
+  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, c, std::move(crew)));
+  c.take_up(ahead.get());
+  return ahead;
+}
+
+std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, AheadCrew& crew) {
+  if (!at_schedule_start(J)) return nullptr;
+  crew.start();  // when the job did not start it before
+  if (crew.threads() == 0) return nullptr;
+  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, crew, nullptr));
+  crew.take_up(ahead.get());
+  return ahead;
+}
+
+// Only the job's own copy is made here. The stages' copies of the job, the periods of the ring
+// and the list stages' records are made by the thread that first needs each: the job goes on to
+// its first period at once, and the threads, not the job, pay for the memory they work in.
+PeriodLookahead::PeriodLookahead(const Job& J, AheadCrew& crew, std::unique_ptr<AheadCrew> own)
+    : start_(std::make_unique<const Job>(J)),
+      own_crew_(std::move(own)),
+      crew_(crew),
+      left_(J.NYRG) {}
+
 PeriodLookahead::~PeriodLookahead() {
   announce([this] { stop_ = true; });
-  if (threads_[0].joinable()) threads_[0].join();  // which joins those it started
+  crew_.let_go(this);
 }
 
 template <class Ready>
@@ -477,27 +585,35 @@ int processors_in_list(const std::string& list) {
 int processors_available() {
   int n = static_cast<int>(std::thread::hardware_concurrency());
   if (n <= 0) n = 1;
-  // The processors the system lets this process run on.
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
+  // The processors the system lets this process run on. (Read with the C library's streams: the
+  // first use of a file stream of the C++ library costs more than the whole of this.)
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
     const std::string key = "Cpus_allowed_list:";
-    if (line.compare(0, key.size(), key) != 0) continue;
-    line.erase(0, key.size());
-    line.erase(0, line.find_first_not_of(" \t"));
-    const int allowed = processors_in_list(line);
-    if (allowed > 0) n = std::min(n, allowed);
-    break;
+    char line[4096];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      std::string text(line);
+      if (text.compare(0, key.size(), key) != 0) continue;
+      text.erase(0, key.size());
+      text.erase(0, text.find_first_not_of(" \t"));
+      text.erase(text.find_last_not_of(" \t\n") + 1);
+      const int allowed = processors_in_list(text);
+      if (allowed > 0) n = std::min(n, allowed);
+      break;
+    }
+    std::fclose(status);
   }
   // A share of processor time: "QUOTA PERIOD" in microseconds, or "max PERIOD" for none.
-  std::ifstream share("/sys/fs/cgroup/cpu.max");
-  std::string quota;
-  long long period = 0;
-  if (share >> quota >> period && quota != "max" && period > 0) {
-    try {
-      const long long q = std::stoll(quota);
-      if (q > 0) n = std::min<long long>(n, std::max<long long>(1, (q + period - 1) / period));
-    } catch (const std::exception&) {
+  if (std::FILE* share = std::fopen("/sys/fs/cgroup/cpu.max", "r")) {
+    char quota[32];
+    long long period = 0;
+    if (std::fscanf(share, "%31s %lld", quota, &period) == 2 && std::string(quota) != "max" &&
+        period > 0) {
+      char* end = nullptr;
+      const long long q = std::strtoll(quota, &end, 10);
+      if (end != quota && *end == '\0' && q > 0)
+        n = std::min<long long>(n, std::max<long long>(1, (q + period - 1) / period));
     }
+    std::fclose(share);
   }
   return n;
 }

@@ -31,20 +31,72 @@
 
 #include "driver/job.h"
 #include "gen/gen_listing.h"
+#include "records/units.h"
 
 namespace flowsynth {
 
+class PeriodLookahead;
+
+// The threads that generate ahead, kept for the whole run. They are started when a job that can
+// use them has been read, before it analyses its record: a thread takes a while to be given a
+// processor of its own, and by the time the job reaches its generation they are there, looking
+// for its schedule. Between schedules they wait, a short while by looking again and again, then
+// asleep.
+class AheadCrew {
+ public:
+  static constexpr int kMostThreads = 9;  // one for each stage of a period
+
+  // `threads` threads (at most kMostThreads), or kAheadAsProcessorsAllow: one for each processor
+  // this process may run on, none when it may run on only one. None are started yet.
+  explicit AheadCrew(int threads) : wanted_(threads) {}
+  ~AheadCrew();
+  AheadCrew(const AheadCrew&) = delete;
+  AheadCrew& operator=(const AheadCrew&) = delete;
+
+  // Starts the threads, once; later calls do nothing. The first thread counts the processors
+  // and starts the others, so that the job goes on at once.
+  void start();
+  // The threads there are to work (0 when none could be started or none are wanted); waits for
+  // the first thread to have counted them.
+  int threads();
+
+ private:
+  friend class PeriodLookahead;
+  // Puts every thread to work on `ahead` (PeriodLookahead::work, until it returns).
+  void take_up(PeriodLookahead* ahead);
+  // No thread works on `ahead` any more when this returns (it has told them to stop).
+  void let_go(PeriodLookahead* ahead);
+  // Thread i: starts threads 2i + 1 and 2i + 2, works on each schedule given, joins them.
+  void run(int i);
+  // Starts thread i and waits for it to run; false when the system will not start it.
+  bool start_thread(int i);
+
+  const int wanted_;
+  bool started_ = false;  // by the job's thread
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = -1;                          // the threads to start, once the first has counted
+  std::atomic<PeriodLookahead*> ahead_{nullptr};  // the schedule being worked on, if any
+  std::atomic<long long> given_{0};         // schedules given so far
+  int working_ = 0;                         // threads inside the schedule's work
+  std::atomic<bool> quit_{false};
+  bool up_[kMostThreads] = {};              // thread i has begun to run
+  std::thread threads_[kMostThreads];
+};
+
 class PeriodLookahead {
  public:
-  static constexpr int kMostThreads = 9;  // one for each stage
+  static constexpr int kMostThreads = AheadCrew::kMostThreads;
 
-  // `threads` threads (at most kMostThreads) for the schedule about to start in J (IYBEG,
-  // IPASS, IPER and ITLAST set for the warm-up); none when the job is not of that kind, when
-  // `threads` is 0, or when the system will not start the first thread (fewer when it will not
-  // start some of the others: the stages are then shared by those there are and the job).
+  // The threads of `crew` for the schedule about to start in J (IYBEG, IPASS, IPER and ITLAST
+  // set for the warm-up); none when the job is not of that kind or the crew has no threads.
+  static std::unique_ptr<PeriodLookahead> start(const Job& J, AheadCrew& crew);
+  // The same with a crew of its own of `threads` threads, or one for each processor.
   static std::unique_ptr<PeriodLookahead> start(const Job& J, int threads);
-  // One thread for each processor this process may run on, none when it may run on only one.
   static std::unique_ptr<PeriodLookahead> start(const Job& J);
+  // Whether a job with these job-control values can generate ahead: one pass, no projection,
+  // years to generate in periods that fit the flow table. (Its stations are counted later.)
+  static bool suits(const Job& J);
   ~PeriodLookahead();
   PeriodLookahead(const PeriodLookahead&) = delete;
   PeriodLookahead& operator=(const PeriodLookahead&) = delete;
@@ -95,9 +147,10 @@ class PeriodLookahead {
   class Text;  // the records of a slot, kept for the job to paste into its units
   struct Lister;  // the records, year values and flows of a list stage
 
-  PeriodLookahead(const Job& J, int threads);
-  // Thread i (0 to threads_wanted_ - 1): starts threads 2i + 1 and 2i + 2, works, and joins them.
-  void run_thread(int i);
+  friend class AheadCrew;
+  PeriodLookahead(const Job& J, AheadCrew& crew, std::unique_ptr<AheadCrew> own);
+  // suits(J), and J as the schedule of its pass begins.
+  static bool at_schedule_start(const Job& J);
   // A thread: one period through a stage, then another, until every stage has had its last
   // period or the job wants no more.
   void work();
@@ -132,7 +185,8 @@ class PeriodLookahead {
   void announce(Change change);
 
   const std::unique_ptr<const Job> start_;  // the job as the schedule began
-  const int threads_wanted_;
+  const std::unique_ptr<AheadCrew> own_crew_;  // when it has one of its own
+  AheadCrew& crew_;
   // The stages' own copies of the job, each made by its stage's first period.
   std::unique_ptr<Job> drawing_, regressing_, converting_, converting_later_, scanning_;
   // What each list stage writes as it goes, each apart from the others.
@@ -149,7 +203,6 @@ class PeriodLookahead {
   std::atomic<bool> last_ = false;             // the drawing has passed its last period
   std::atomic<bool> stop_ = false;             // the job wants no more periods
   std::atomic<bool> busy_[kStages] = {};       // a thread is at work on the stage (set under the lock)
-  std::thread threads_[kMostThreads];
 };
 
 // The processors this process may run on: the machine's, or fewer when the process is confined

@@ -103,8 +103,8 @@ void generation_schedule(Job& J, Units& io) {
   int period_years = 0;
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
   // The periods generated, converted and listed ahead on other threads, while this one writes.
-  std::unique_ptr<PeriodLookahead> ahead = io.ahead_threads == kAheadAsProcessorsAllow
-                                               ? PeriodLookahead::start(J)
+  std::unique_ptr<PeriodLookahead> ahead = io.crew != nullptr
+                                               ? PeriodLookahead::start(J, *io.crew)
                                                : PeriodLookahead::start(J, io.ahead_threads);
   bool converted = false;  // the period's flows and rows came from the threads
   for (;;) {

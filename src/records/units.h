@@ -179,6 +179,8 @@ class ScratchFile {
   std::size_t pos_ = 0;
 };
 
+class AheadCrew;
+
 struct Units {
   InUnit* deck = nullptr;      // unit 1
   OutUnit* report = nullptr;   // unit 3
@@ -190,6 +192,9 @@ struct Units {
   // report of a period is written; the report and cards are the same either way. The number of
   // threads: kAheadAsProcessorsAllow, none (0), or a count.
   int ahead_threads = kAheadAsProcessorsAllow;
+  // The run's threads for that, when it has them: started by a job that can use them as soon as
+  // its job-control cards are read.
+  AheadCrew* crew = nullptr;
 };
 
 }  // namespace flowsynth

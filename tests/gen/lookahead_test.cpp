@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -168,6 +169,55 @@ TEST(PeriodLookahead, WholeRunsAreTheSameWithoutIt) {
     EXPECT_TRUE(r1.text() == r2.text()) << at;
     EXPECT_TRUE(c1.text() == c2.text()) << at;
   }
+}
+
+// One crew of threads serves every job of a run: two jobs that generate ahead, one after the
+// other, with a job between them that only analyses its record.
+TEST(PeriodLookahead, OneCrewServesTheJobsOfARun) {
+  const std::string colorado = test::read_test_file("../examples/colorado/colorado.dat");
+  const std::size_t ending = colorado.find("\nA END OF THE RUN");
+  ASSERT_NE(ending, std::string::npos);
+  const std::string job = colorado.substr(0, ending + 1), end = colorado.substr(ending + 1);
+  const std::string d =
+      with_schedule(job, 150, 100) + with_schedule(job, 0, 100) + with_schedule(job, 57, 19) + end;
+  for (int threads : {2, 9}) {
+    MemoryOut r1(3, "report"), c1(13, "cards"), r2(3, "report"), c2(13, "cards");
+    std::string d1, d2;
+    RunLimits ahead, serial;
+    ahead.ahead_threads = threads;
+    serial.ahead_threads = 0;
+    EXPECT_EQ(run_in_memory(d, test::kStamp, r1, c1, &d1, nullptr, ahead), 0) << d1;
+    EXPECT_EQ(run_in_memory(d, test::kStamp, r2, c2, &d2, nullptr, serial), 0) << d2;
+    int schedules = 0;
+    for (std::size_t at = 0; (at = r1.text().find(" GENERATED FLOWS FOR PERIOD  1\n", at)) !=
+                             std::string::npos;
+         ++at)
+      ++schedules;
+    EXPECT_EQ(schedules, 2);
+    EXPECT_TRUE(r1.text() == r2.text()) << threads << " threads";
+    EXPECT_TRUE(c1.text() == c2.text()) << threads << " threads";
+  }
+}
+
+// A crew has the threads asked for, one a stage at most, once it is started.
+TEST(AheadCrew, ThreadsAsAskedForAtMostOneAStage) {
+  const struct {
+    int wanted, threads;
+  } cases[] = {{0, 0}, {1, 1}, {4, 4}, {9, 9}, {15, 9}};
+  for (const auto& c : cases) {
+    AheadCrew crew(c.wanted);
+    EXPECT_EQ(crew.threads(), 0) << c.wanted << ", not started";
+    crew.start();
+    crew.start();  // once only
+    EXPECT_EQ(crew.threads(), c.threads) << c.wanted;
+  }
+}
+
+TEST(AheadCrew, OneAProcessorNoneOnOne) {
+  AheadCrew crew(kAheadAsProcessorsAllow);
+  crew.start();
+  const int processors = processors_available();
+  EXPECT_EQ(crew.threads(), processors >= 2 ? std::min(processors, AheadCrew::kMostThreads) : 0);
 }
 
 // The processors of the machine as the system confines this process to them.
