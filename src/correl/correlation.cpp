@@ -4,6 +4,7 @@
 
 #include "records/heading.h"
 #include "records/record.h"
+#include "stats/extension.h"
 
 namespace flowsynth {
 namespace {
@@ -18,31 +19,6 @@ const Layout kCorrelationRow("(I6,18F7.3)");
 constexpr double kUndefined = -4.0;
 // A column whose logarithms vary less than this carries no usable correlation.
 constexpr double kFlatStdDev = 1.0E-4;
-
-// The companion's deviate in month t: slot j in the same month (j <= NSTA), or slot j - NSTA
-// in the month before.
-double companion_value(const Job& J, int t, int j) {
-  return j <= J.NSTA ? J.Q(t, j) : J.Q(t - 1, j - J.NSTA);
-}
-
-// Adds the pair (x of slot s, y of companion j) in month column m to the running sums.
-void add_pair(Job& J, int m, int s, int j, double x, double y) {
-  J.NPAIR(m, s, j) += 1;
-  J.SUMX(m, s, j) += x;
-  J.SUMY(m, s, j) += y;
-  J.SUMXX(m, s, j) += x * x;
-  J.SUMYY(m, s, j) += y * y;
-  J.SUMXY(m, s, j) += y * x;
-  if (j <= J.NSTA) {
-    // The same pair seen from station j: the two series change roles.
-    J.NPAIR(m, j, s) = J.NPAIR(m, s, j);
-    J.SUMXY(m, j, s) = J.SUMXY(m, s, j);
-    J.SUMX(m, j, s) = J.SUMY(m, s, j);
-    J.SUMY(m, j, s) = J.SUMX(m, s, j);
-    J.SUMXX(m, j, s) = J.SUMYY(m, s, j);
-    J.SUMYY(m, j, s) = J.SUMXX(m, s, j);
-  }
-}
 
 // True when slot s in column m, or companion j (a preceding-month companion in the preceding
 // column), has a standard deviation too small for a correlation.
@@ -106,7 +82,7 @@ bool correlation_from_sums(const Job& J, int m, int s, int j, Real* r) {
 }
 
 void compute_correlations(Job& J) {
-  const int nsta = J.NSTA, ncomp = 2 * J.NSTA, tlast = 12 * J.NYRS + 1;
+  const int nsta = J.NSTA, ncomp = 2 * J.NSTA;
   for (int s = 1; s <= nsta; ++s)
     for (int m = 1; m <= 12; ++m) {
       for (int j = 1; j <= ncomp; ++j) {
@@ -120,17 +96,7 @@ void compute_correlations(Job& J) {
 
   // Station by station through the period in calendar order; pairs with the stations before s
   // come from the mirror copies made when those stations were visited.
-  for (int s = 1; s <= nsta; ++s)
-    for (int t = 2; t <= tlast; ++t) {
-      const double x = J.Q(t, s);
-      if (x == BIG) continue;
-      const int m = month_of(t);
-      for (int j = s + 1; j <= ncomp; ++j) {
-        const double y = companion_value(J, t, j);
-        if (y == BIG) continue;
-        add_pair(J, m, s, j, x, y);
-      }
-    }
+  pair_sums(J);
 
   for (int s = 1; s <= nsta; ++s)
     for (int m = 1; m <= 12; ++m)

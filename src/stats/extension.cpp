@@ -32,39 +32,6 @@ void clear_pairs(Job& J) {
       }
 }
 
-// Sums over the months in which the station's logarithm and its companion's are both recorded.
-// A same-month pair is mirrored into (m,j,s) with the roles of the two series exchanged, so the
-// pairs of a station with the stations before it come from the earlier stations' loops.
-void pair_sums(Job& J) {
-  const int nsta = J.NSTA;
-  const int last = 12 * J.NYRS + 1;
-  for (int s = 1; s <= nsta; ++s) {
-    for (int t = 2; t <= last; ++t) {
-      const double x = J.Q(t, s);
-      if (x == BIG) continue;
-      const int m = month_of(t);
-      for (int j = s + 1; j <= 2 * nsta; ++j) {
-        const double y = j <= nsta ? J.Q(t, j) : J.Q(t - 1, j - nsta);
-        if (y == BIG) continue;
-        J.NPAIR(m, s, j) += 1;
-        J.SUMX(m, s, j) += x;
-        J.SUMY(m, s, j) += y;
-        J.SUMXX(m, s, j) += x * x;
-        J.SUMYY(m, s, j) += y * y;
-        J.SUMXY(m, s, j) += y * x;
-        if (j <= nsta) {
-          J.NPAIR(m, j, s) = J.NPAIR(m, s, j);
-          J.SUMX(m, j, s) = J.SUMY(m, s, j);
-          J.SUMY(m, j, s) = J.SUMX(m, s, j);
-          J.SUMXX(m, j, s) = J.SUMYY(m, s, j);
-          J.SUMYY(m, j, s) = J.SUMXX(m, s, j);
-          J.SUMXY(m, j, s) = J.SUMXY(m, s, j);
-        }
-      }
-    }
-  }
-}
-
 // The correlation of each pair with more than two concurrent months, adjusted for degrees of
 // freedom. SUMXX and SUMYY of the pair become the standard deviations (divisor n) of the two
 // series over the concurrent months, which the adjustment needs.
@@ -141,6 +108,59 @@ void extend_records(Job& J) {
 }
 
 }  // namespace
+
+void pair_sums(Job& J) {
+  const int nsta = J.NSTA;
+  const int last = 12 * J.NYRS + 1;
+  for (int s = 1; s <= nsta; ++s)
+    for (int j = s + 1; j <= 2 * nsta; ++j) {
+      // The twelve month columns of the pair, summed in place of the tables: the same terms in
+      // the same order, month t after month t - 1.
+      int n[13];
+      Real sx[13], sy[13], sxx[13], syy[13], sxy[13];
+      for (int m = 1; m <= 12; ++m) {
+        n[m] = J.NPAIR(m, s, j);
+        sx[m] = J.SUMX(m, s, j);
+        sy[m] = J.SUMY(m, s, j);
+        sxx[m] = J.SUMXX(m, s, j);
+        syy[m] = J.SUMYY(m, s, j);
+        sxy[m] = J.SUMXY(m, s, j);
+      }
+      check_index(last, MAXMOS);
+      const Real* const xs = J.Q.column(s);  // xs[t - 1] is Q(t, s)
+      const int lag = j <= nsta ? 0 : 1;     // ys[t - 1 - lag] is Q(t, j) or Q(t - 1, j - NSTA)
+      const Real* const ys = J.Q.column(j - lag * nsta);
+      for (int t = 2; t <= last; ++t) {
+        const double x = xs[t - 1];
+        if (x == BIG) continue;
+        const double y = ys[t - 1 - lag];
+        if (y == BIG) continue;
+        const int m = month_of(t);
+        n[m] += 1;
+        sx[m] += x;
+        sy[m] += y;
+        sxx[m] += x * x;
+        syy[m] += y * y;
+        sxy[m] += y * x;
+      }
+      for (int m = 1; m <= 12; ++m) {
+        J.NPAIR(m, s, j) = n[m];
+        J.SUMX(m, s, j) = sx[m];
+        J.SUMY(m, s, j) = sy[m];
+        J.SUMXX(m, s, j) = sxx[m];
+        J.SUMYY(m, s, j) = syy[m];
+        J.SUMXY(m, s, j) = sxy[m];
+        if (j <= nsta) {
+          J.NPAIR(m, j, s) = n[m];
+          J.SUMX(m, j, s) = sy[m];
+          J.SUMY(m, j, s) = sx[m];
+          J.SUMXX(m, j, s) = syy[m];
+          J.SUMYY(m, j, s) = sxx[m];
+          J.SUMXY(m, j, s) = sxy[m];
+        }
+      }
+    }
+}
 
 double effective_record_length(int nc, int nk, double r) {
   return nc / (1.0 - r * r * (nk - nc) / nk);

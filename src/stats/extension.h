@@ -11,6 +11,14 @@ namespace flowsynth {
 // STATISTICS AFTER ADJUSTMENTS when an adjustment was made or NCSTY > 0.
 void record_extension(Job& J, Units& io);
 
+// Adds to the pair sums (NPAIR, SUMX, SUMY, SUMXX, SUMYY, SUMXY) of every slot s and companion
+// j > s the months t = 2 .. 12 NYRS + 1 in which both values are defined (not BIG): x = Q(t,s)
+// and y = Q(t,j), or Q(t-1, j-NSTA) for a companion in the preceding month. Each sum is a 4-byte
+// real, rounded after every term, and takes its months in calendar order. A same-month pair
+// (j <= NSTA) is mirrored into (m,j,s) with the roles of the two series exchanged, so the pairs
+// of a station with the stations before it come from the earlier stations' sums.
+void pair_sums(Job& J);
+
 // The consistency limits on STDDEV of each test's dependent station (NCSTY > 0).
 void consistency_limits(Job& J);
 

@@ -176,6 +176,37 @@ TEST(RecordExtension, ThreeConcurrentMonthsGiveACorrelationTwoDoNot) {
   EXPECT_EQ(J->IADJ, 0);
 }
 
+// The pair sums are 4-byte reals rounded after every month: 1.0E8 and then eight months of 1.0
+// leave 1.0E8 (each 1.0 is below half the spacing of 4-byte reals there), where a sum kept in
+// double precision would reach 100000008, a 4-byte real too. The preceding-month companion pairs
+// a month with the month before it at the other station, the month before the period excluded.
+TEST(PairSums, RoundedAfterEveryMonthAndMirrored) {
+  auto J = log_job(2, 9);
+  set_column(*J, 1, 3, {1.0E8, 1, 1, 1, 1, 1, 1, 1, 1});
+  set_column(*J, 2, 3, {2, 2, 2, 2, 2, 2, 2, 2, BIG});
+  set_column(*J, 2, 1, {4, 4, 4, 4, 4, 4, 4, 4, 4});
+  set_column(*J, 1, 2, {BIG, 1, 1, 1, 1, 1, 1, 1, 1});
+  pair_sums(*J);
+  // Same month: eight concurrent years, the last one missing at station 2.
+  EXPECT_EQ(J->NPAIR(3, 1, 2), 8);
+  EXPECT_EQ(J->SUMX(3, 1, 2).f(), 1.0E8f);
+  EXPECT_EQ(J->SUMXY(3, 1, 2).f(), 2.0E8f);
+  EXPECT_EQ(J->SUMY(3, 1, 2).f(), 16.0f);
+  EXPECT_EQ(J->SUMYY(3, 1, 2).f(), 32.0f);
+  EXPECT_EQ(J->NPAIR(3, 2, 1), 8);
+  EXPECT_EQ(J->SUMY(3, 2, 1).f(), 1.0E8f);
+  EXPECT_EQ(J->SUMX(3, 2, 1).f(), 16.0f);
+  EXPECT_EQ(J->SUMXX(3, 2, 1).f(), 32.0f);
+  EXPECT_EQ(J->SUMXY(3, 2, 1).f(), 2.0E8f);
+  // Month 2 of station 1 with month 1 of station 2 (companion 4): years 2 to 9.
+  EXPECT_EQ(J->NPAIR(2, 1, 4), 8);
+  EXPECT_EQ(J->SUMY(2, 1, 4).f(), 32.0f);
+  EXPECT_EQ(J->SUMXY(2, 1, 4).f(), 32.0f);
+  // Month 1 of station 1 with the month before it at station 1 itself (companion 3): the first
+  // month of the period has none, so 8 of the 9 years.
+  EXPECT_EQ(J->NPAIR(1, 1, 3), 8);
+}
+
 // Logarithms that are constant over the concurrent months leave a sum of squared deviations
 // that is rounding noise; here both are slightly negative. Such a pair has no correlation and
 // is never used: the mean stays as it was instead of becoming 0/0.
