@@ -75,6 +75,11 @@ void copy_period(const From& from, To& to, int nsta, int t_first, int t_last) {
 class PeriodLookahead::Text : public OutUnit {
  public:
   Text(int number, const std::string& name) : OutUnit(number, name) {}
+  // Room for the next n characters of records, so that the records of a slot are not moved
+  // from one string to a longer one as they come.
+  void reserve(std::size_t n) {
+    if (text_.capacity() < n) text_.reserve(n);
+  }
   // The records written since the last call, into `into`.
   void move_to(std::string& into) {
     flush();
@@ -466,11 +471,17 @@ void PeriodLookahead::list(Stage k, Period& p) {
   Table2<Real, MAXMOS, MAXSTA>& flows = lister.flows;
   const int t_from = month_index(first_year, 1), t_to = month_index(last_year, 12);
   for (int s = 1; s <= J.NSTA; ++s) flows.copy_run(p.Q, s, t_from, t_to);
+  // A row is 117 characters and a line end, a card 80 and a line end; a heading a blank line,
+  // the month header and twelve control lines of 47 characters.
+  const std::size_t years = last_year >= first_year ? last_year - first_year + 1 : 0;
   for (int s = 1; s <= J.NSTA; ++s) {
     if (part == 0) {  // the slot's heading, before its rows
+      rows.reserve(1 + 118 + 12 * 48);
       list_slot_heading(J, s, SlotHeading{p.IYRB, p.NYPER, p.YRSG, p.GMEAN, p.GSD}, rows);
       rows.move_to(p.rows.heading[s - 1]);
     }
+    rows.reserve(years * 118);
+    if (J.IPCHQ > 0) cards.reserve(years * 81);
     // The years first_year..last_year, numbered on from those before them.
     const SlotYears years{J.ISTA(s), p.IYRB + (first_year - p.IYBEG), first_year, last_year,
                           flows.column(s)};
