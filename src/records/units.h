@@ -68,7 +68,10 @@ class OutUnit {
  protected:
   virtual void emit(const char* p, std::size_t n) = 0;  // write buffered bytes
   virtual void sync() {}
-  static constexpr std::size_t kBlock = 1 << 20;
+  // Records are written out in blocks of a quarter of a megabyte: few enough writes for the
+  // system, and a block small enough that a long report reuses it instead of touching more
+  // fresh memory, which costs more than writing the same bytes.
+  static constexpr std::size_t kBlock = 1 << 18;
 
  private:
   void make_room();
