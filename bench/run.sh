@@ -2,10 +2,10 @@
 # The whole-run benchmark: builds the Release program in build/bench-rel and runs it on the
 # benchmark decks (bench.dat, 10,000 generated years in one pass; the same with 1,000 and
 # 100,000 years; bench-2pass.dat, 10,000 years in two passes). For each it prints the median wall
-# time of several runs, the report and card bytes, the report throughput and the peak resident
-# memory; the 10,000-year deck again confined to two processors and to one (taskset), as on a
-# smaller machine, where the program generates ahead on fewer threads or on none; then the time
-# per generated year, the Fortran formatted WRITE of the same machine
+# time of several runs (the decks taking turns), the report and card bytes, the report throughput
+# and the peak resident memory; the 10,000-year deck again confined to two processors and to one
+# (taskset), as on a smaller machine, where the program generates ahead on fewer threads or on
+# none; then the time per generated year, the Fortran formatted WRITE of the same machine
 # (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs.
 # Not part of the test suite: it takes about a minute.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
@@ -41,57 +41,72 @@ cp bench/bench.dat "$work/bench-10k.dat"
 with_years bench/bench.dat 100000 >"$work/bench-100k.dat"
 cp bench/bench-2pass.dat "$work/bench-2pass.dat"
 
-# run DECK RUNS: runs the program RUNS times; sets wall (median seconds), rpt and crd (bytes),
-# status (of the last run); then once more under /usr/bin/time for rss (peak resident set, KB).
-# With `confine` set (a taskset command), every run is confined to its processors.
+# once NAME: one run of the program on $work/NAME.dat, writing new files (as a user's run does:
+# truncating the last run's files in the page cache would be timed too); adds its wall time to
+# TIMES[NAME] and keeps its exit status in STATUS[NAME]. With `confine` set (a taskset command),
+# the run is confined to its processors.
 confine=()
-run() {
-  local deck=$1 n=$2 stamps=() i
-  status=0
-  printf '%s\n%s\n%s\n' "$deck" "$work/report" "$work/cards" >"$work/answers"
-  for ((i = 0; i < n; i++)); do
-    # Each run writes new files, as a user's run does: truncating the last run's files in the
-    # page cache would be timed too.
-    rm -f "$work/report" "$work/cards"
-    stamps+=("$EPOCHREALTIME")
-    "${confine[@]}" "$program" <"$work/answers" >/dev/null 2>"$work/stderr" || status=$?
-    stamps+=("$EPOCHREALTIME")
-    [ "$status" -eq 0 ] || return 0
-  done
-  wall=$(printf '%s %s\n' "${stamps[@]}" | awk '{ print $2 - $1 }' | sort -n |
-    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  [ -n "${BENCH_DEBUG:-}" ] && printf '%s %s\n' "${stamps[@]}" | awk '{ printf "  %.1f ms\n", ($2 - $1) * 1000 }' >&2
-  rpt=$(stat -c %s "$work/report")
-  crd=$(stat -c %s "$work/cards")
-  /usr/bin/time -f '%M' -o "$work/rusage" "${confine[@]}" "$program" <"$work/answers" >/dev/null 2>&1
-  rss=$(tail -n 1 "$work/rusage")
+declare -A TIMES STATUS
+once() {
+  local name=$1 s e rc=0
+  printf '%s\n%s\n%s\n' "$work/$name.dat" "$work/$name.report" "$work/$name.cards" \
+    >"$work/$name.answers"
+  rm -f "$work/$name.report" "$work/$name.cards"
+  s=$EPOCHREALTIME
+  "${confine[@]}" "$program" <"$work/$name.answers" >/dev/null 2>"$work/$name.stderr" || rc=$?
+  e=$EPOCHREALTIME
+  TIMES[$name]+="$s $e "
+  STATUS[$name]=$rc
 }
 
 printf '%-22s %9s %11s %11s %9s %9s\n' deck 'wall ms' 'report B' 'cards B' 'MB/s' 'peak KB'
 declare -A WALL MBS
-row() {  # row NAME LABEL: prints the figures of the last run
+# row NAME LABEL [KEY]: the median wall time of the runs of NAME, the bytes of its last run's
+# files, the throughput and the peak resident set of one more run (under /usr/bin/time); the
+# figures are kept under KEY (NAME by default).
+row() {
+  local name=$1 key=${3:-$1} wall rpt crd rss mbs
+  if [ "${STATUS[$name]}" -ne 0 ]; then
+    printf '%-22s not yet runnable (exit status %d: %s)\n' "$2" "${STATUS[$name]}" \
+      "$(head -n 1 "$work/$name.stderr")"
+    return 0
+  fi
+  wall=$(printf '%s\n' ${TIMES[$name]} | paste - - | awk '{ print $2 - $1 }' | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  [ -n "${BENCH_DEBUG:-}" ] && printf '%s\n' ${TIMES[$name]} | paste - - |
+    awk '{ printf "  %.1f ms\n", ($2 - $1) * 1000 }' >&2
+  rpt=$(stat -c %s "$work/$name.report")
+  crd=$(stat -c %s "$work/$name.cards")
+  /usr/bin/time -f '%M' -o "$work/rusage" "${confine[@]}" "$program" <"$work/$name.answers" \
+    >/dev/null 2>&1
+  rss=$(tail -n 1 "$work/rusage")
   mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
-  WALL[$1]=$wall
-  MBS[$1]=$mbs
+  WALL[$key]=$wall
+  MBS[$key]=$mbs
   printf '%-22s %9.1f %11d %11d %9s %9d\n' "$2" "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
     "$rpt" "$crd" "$mbs" "$rss"
 }
-for name in bench-1k bench-10k bench-100k bench-2pass; do
-  n=$runs
-  [ "$name" = bench-100k ] && n=$(( runs < 3 ? runs : 3 ))
-  run "$work/$name.dat" "$n"
-  if [ "$status" -ne 0 ]; then
-    printf '%-22s not yet runnable (exit status %d: %s)\n' "$name.dat" "$status" \
-      "$(head -n 1 "$work/stderr")"
-    continue
-  fi
-  row "$name" "$name.dat"
+
+# The decks take turns, round after round, so that a minute in which the machine is slower
+# weighs on all of them alike (the time per year compares them); the 100,000-year deck runs in
+# 3 of the rounds only, spread over them. A deck that fails runs no more.
+long=$(( runs < 3 ? runs : 3 ))
+for ((i = 0; i < runs; i++)); do
+  for name in bench-1k bench-10k bench-100k bench-2pass; do
+    [ "${STATUS[$name]:-0}" -eq 0 ] || continue
+    [ "$name" = bench-100k ] && [ $(( (i + 1) * long / runs )) -eq $(( i * long / runs )) ] &&
+      continue
+    once "$name"
+  done
 done
+for name in bench-1k bench-10k bench-100k bench-2pass; do row "$name" "$name.dat"; done
 if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+  cp "$work/bench-10k.dat" "$work/bench-10k-2.dat"
+  cp "$work/bench-10k.dat" "$work/bench-10k-1.dat"
   for cpus in 2 1; do
     confine=(taskset -c "0-$((cpus - 1))")
-    run "$work/bench-10k.dat" "$runs"
-    [ "$status" -eq 0 ] && row "bench-10k-$cpus" "bench-10k.dat, $cpus CPU"
+    for ((i = 0; i < runs; i++)); do once "bench-10k-$cpus"; done
+    row "bench-10k-$cpus" "bench-10k.dat, $cpus CPU"
   done
   confine=()
 fi
