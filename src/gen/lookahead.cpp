@@ -265,7 +265,7 @@ PeriodLookahead::~PeriodLookahead() {
 
 template <class Ready>
 void PeriodLookahead::await(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
   do {
     if (ready()) return;
     std::this_thread::yield();

@@ -175,9 +175,10 @@ class PeriodLookahead {
   void scan(Period& p);
   bool same_inputs(const Job& J, const Period& p) const;
 
-  // Waits until `ready` holds: a short while by looking again and again (a thread put to sleep
-  // and woken for every period would spend longer waking than the period takes), then asleep
-  // until a change is announced.
+  // Waits until `ready` holds: for a millisecond by looking again and again (a thread put to
+  // sleep and woken for every period would spend longer waking than the period takes, and the
+  // system may take a millisecond or more to give it a processor again), then asleep until a
+  // change is announced.
   template <class Ready>
   void await(Ready ready);
   // Makes a change under the lock and announces it.
