@@ -143,22 +143,20 @@ void pair_sums(Job& J) {
         syy[m] += y * y;
         sxy[m] += y * x;
       }
-      for (int m = 1; m <= 12; ++m) {
-        J.NPAIR(m, s, j) = n[m];
-        J.SUMX(m, s, j) = sx[m];
-        J.SUMY(m, s, j) = sy[m];
-        J.SUMXX(m, s, j) = sxx[m];
-        J.SUMYY(m, s, j) = syy[m];
-        J.SUMXY(m, s, j) = sxy[m];
-        if (j <= nsta) {
-          J.NPAIR(m, j, s) = n[m];
-          J.SUMX(m, j, s) = sy[m];
-          J.SUMY(m, j, s) = sx[m];
-          J.SUMXX(m, j, s) = syy[m];
-          J.SUMYY(m, j, s) = sxx[m];
-          J.SUMXY(m, j, s) = sxy[m];
+      // The sums of (m,a,b), a's series given first.
+      const auto store = [&](int a, int b, const Real* xa, const Real* xb, const Real* xxa,
+                             const Real* xxb) {
+        for (int m = 1; m <= 12; ++m) {
+          J.NPAIR(m, a, b) = n[m];
+          J.SUMX(m, a, b) = xa[m];
+          J.SUMY(m, a, b) = xb[m];
+          J.SUMXX(m, a, b) = xxa[m];
+          J.SUMYY(m, a, b) = xxb[m];
+          J.SUMXY(m, a, b) = sxy[m];
         }
-      }
+      };
+      store(s, j, sx, sy, sxx, syy);
+      if (j <= nsta) store(j, s, sy, sx, syy, sxx);  // the mirror, roles exchanged
     }
 }
 
