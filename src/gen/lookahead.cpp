@@ -129,8 +129,8 @@ bool AheadCrew::start_thread(int i) {
   } catch (const std::system_error&) {
     return false;
   }
-  // The system gives a new thread the processor of the thread that started it, and lets it run
-  // there only when that thread stops for it, or when it moves it to another several
+  // The system often gives a new thread the processor of the thread that started it, and lets
+  // it run there only when that thread stops for it, or when it moves it to another several
   // milliseconds on. So the starting thread waits for it; woken, it is the one given an idle
   // processor.
   std::unique_lock<std::mutex> lock(mutex_);

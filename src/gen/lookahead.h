@@ -53,8 +53,8 @@ class AheadCrew {
   AheadCrew(const AheadCrew&) = delete;
   AheadCrew& operator=(const AheadCrew&) = delete;
 
-  // Starts the threads, once; later calls do nothing. The first thread counts the processors
-  // and starts the others, so that the job goes on at once.
+  // Starts the threads, once; later calls do nothing. The job waits only for the first thread
+  // to run; that one counts the processors and starts the others.
   void start();
   // The threads there are to work (0 when none could be started or none are wanted); waits for
   // the first thread to have counted them.
