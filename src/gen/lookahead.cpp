@@ -230,21 +230,22 @@ bool PeriodLookahead::at_schedule_start(const Job& J) {
 }
 
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, int threads) {
-  if (threads == 0 || !at_schedule_start(J)) return nullptr;
+  if (threads == 0) return nullptr;
   auto crew = std::make_unique<AheadCrew>(threads);
-  crew->start();
-  if (crew->threads() == 0) return nullptr;
   AheadCrew& c = *crew;
-  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, c, std::move(crew)));
-  c.take_up(ahead.get());
-  return ahead;
+  return begin(J, c, std::move(crew));
 }
 
 std::unique_ptr<PeriodLookahead> PeriodLookahead::start(const Job& J, AheadCrew& crew) {
+  return begin(J, crew, nullptr);
+}
+
+std::unique_ptr<PeriodLookahead> PeriodLookahead::begin(const Job& J, AheadCrew& crew,
+                                                        std::unique_ptr<AheadCrew> own) {
   if (!at_schedule_start(J)) return nullptr;
   crew.start();  // when the job did not start it before
   if (crew.threads() == 0) return nullptr;
-  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, crew, nullptr));
+  std::unique_ptr<PeriodLookahead> ahead(new PeriodLookahead(J, crew, std::move(own)));
   crew.take_up(ahead.get());
   return ahead;
 }

@@ -151,6 +151,10 @@ class PeriodLookahead {
   PeriodLookahead(const Job& J, AheadCrew& crew, std::unique_ptr<AheadCrew> own);
   // suits(J), and J as the schedule of its pass begins.
   static bool at_schedule_start(const Job& J);
+  // The schedule of J on the threads of `crew` (`own`, when it is the schedule's own), when J
+  // is at its start and the crew has threads.
+  static std::unique_ptr<PeriodLookahead> begin(const Job& J, AheadCrew& crew,
+                                                std::unique_ptr<AheadCrew> own);
   // A thread: one period through a stage, then another, until every stage has had its last
   // period or the job wants no more.
   void work();

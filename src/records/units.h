@@ -14,7 +14,7 @@ namespace flowsynth {
 // The threads of generation ahead of the listing: as many as the processors allow.
 inline constexpr int kAheadAsProcessorsAllow = -1;
 
-// A sequential text output unit. Records are gathered in one block of 1 MiB, allocated at the
+// A sequential text output unit. Records are gathered in one block (kBlock), allocated at the
 // first record and reused, and written out a block at a time; a failure to write ends the run
 // with a FatalError naming the unit and the file.
 //
