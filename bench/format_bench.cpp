@@ -28,48 +28,45 @@ std::int64_t flow(std::uint32_t& x) {
   return static_cast<std::int64_t>((x >> 8) % 4000);
 }
 
-void GeneratedRow(benchmark::State& state) {
-  const Layout row("(1X,I4,I6,12I8,I10)");
+// Writes one record a round, `record(out, x, n)` for rounds n = 1, 2, ..., and reports the
+// bytes written.
+template <class Record>
+void bytes_of_records(benchmark::State& state, Record record) {
   CountingOut out;
   std::uint32_t x = 1;
-  int year = 0;
-  for (auto _ : state) {
-    std::int64_t v[12], total = 0;
-    for (auto& f : v) total += f = flow(x);
-    write(out, row, 101, ++year, each(0, 11, [&](int m) { return v[m]; }), total);
-  }
+  int n = 0;
+  for (auto _ : state) record(out, x, ++n);
   out.flush();
   state.SetBytesProcessed(static_cast<std::int64_t>(out.bytes));
+}
+
+void GeneratedRow(benchmark::State& state) {
+  const Layout row("(1X,I4,I6,12I8,I10)");
+  bytes_of_records(state, [&](OutUnit& out, std::uint32_t& x, int year) {
+    std::int64_t v[12], total = 0;
+    for (auto& f : v) total += f = flow(x);
+    write(out, row, 101, year, each(0, 11, [&](int m) { return v[m]; }), total);
+  });
 }
 BENCHMARK(GeneratedRow);
 
 void FlowCard(benchmark::State& state) {
   const Layout card("(2I4,12I6)");
-  CountingOut out;
-  std::uint32_t x = 1;
-  int year = 0;
-  for (auto _ : state) {
+  bytes_of_records(state, [&](OutUnit& out, std::uint32_t& x, int year) {
     std::int64_t v[12];
     for (auto& f : v) f = flow(x);
-    write(out, card, 101, ++year, each(0, 11, [&](int m) { return v[m]; }));
-  }
-  out.flush();
-  state.SetBytesProcessed(static_cast<std::int64_t>(out.bytes));
+    write(out, card, 101, year, each(0, 11, [&](int m) { return v[m]; }));
+  });
 }
 BENCHMARK(FlowCard);
 
 void RealRow(benchmark::State& state) {
   const Layout row("(I6,18F7.3)");
-  CountingOut out;
-  std::uint32_t x = 1;
-  int seq = 0;
-  for (auto _ : state) {
+  bytes_of_records(state, [&](OutUnit& out, std::uint32_t& x, int seq) {
     float r[18];
     for (auto& v : r) v = static_cast<float>(static_cast<double>(flow(x)) / 1024.0 - 9.0);
-    write(out, row, ++seq, each(0, 17, [&](int k) { return r[k]; }));
-  }
-  out.flush();
-  state.SetBytesProcessed(static_cast<std::int64_t>(out.bytes));
+    write(out, row, seq, each(0, 17, [&](int k) { return r[k]; }));
+  });
 }
 BENCHMARK(RealRow);
 
