@@ -36,6 +36,7 @@ struct Job {
   // ---- Run-wide ----
   char STAMP[24] = {};  // processing stamp, 23 characters and a terminating zero
   int JOBNO = 0;        // jobs begun so far in the run, for diagnostics
+  int NJCUT = 0;        // jobs of the run abandoned or cut short, for the exit status
 
   // ---- Title and job-control cards ----
   Word ICOL1{};

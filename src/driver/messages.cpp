@@ -11,11 +11,14 @@ const Layout kDimension(
     "(/,' DIMENSION EXCEEDED',5X,'NYRS',I4,5X,'NSTA',I3,5X,'NCOMB',I3,5X,'IPASS',I3)");
 const Layout kOutOfOrder("(/,' DATA OUT OF ORDER')");
 const Layout kYear("(/,' UNACCEPTABLE YEAR',I5)");
+const Layout kMonth("(/,' UNACCEPTABLE MONTH',I5)");
 const Layout kInconsistent("(' CORRELATION MATRIX INCONSISTENT')");
 
 // "flowsynth: unit 1 (deck.dat), card 58: <why>; job 2 abandoned" on standard error; `card` 0
 // names the card last read.
+// Every job abandoned or cut short passes here, and is counted for the exit status.
 void note(Job& J, Units& io, std::string_view why, const char* ending, int card = 0) {
+  J.NJCUT += 1;
   if (io.diag == nullptr) return;
   std::string line = "flowsynth: ";
   if (io.deck != nullptr)
@@ -54,6 +57,12 @@ void unacceptable_year(Job& J, Units& io, int year, std::string_view why, int ca
   write(*io.report, kYear, year);
   note(J, io, fallback(why, "year " + std::to_string(year) + " lies outside the analysis period"),
        "abandoned", card);
+  throw JobEnd{};
+}
+
+void unacceptable_month(Job& J, Units& io, int month, std::string_view why, int card) {
+  write(*io.report, kMonth, month);
+  note(J, io, why, "abandoned", card);
   throw JobEnd{};
 }
 

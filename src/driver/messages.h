@@ -22,10 +22,14 @@ namespace flowsynth {
 // "(/,' UNACCEPTABLE YEAR',I5)" with the year as punched.
 [[noreturn]] void unacceptable_year(Job& J, Units& io, int year, std::string_view why = {},
                                     int card = 0);
+// "(/,' UNACCEPTABLE MONTH',I5)" with the month as punched: a job-control month outside 1-12.
+[[noreturn]] void unacceptable_month(Job& J, Units& io, int month, std::string_view why,
+                                     int card);
 // "(' CORRELATION MATRIX INCONSISTENT')": the consistency adjustment gave up.
 [[noreturn]] void correlation_matrix_inconsistent(Job& J, Units& io);
 
-// Notes on standard error that the job ends without a report message (a repair that gave up).
+// Notes on standard error that the job is cut short (a repair that gave up, projections that
+// cannot be made); counted, like the data errors, for the exit status.
 void note_job_end(Job& J, Units& io, std::string_view why);
 
 // The card number of job-control card 1 or 2 of the job, for `card`: the data errors that a

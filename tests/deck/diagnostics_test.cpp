@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "no ending job\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Data errors: the report's message, the job abandoned, the run going on with status 0 ----
+// ---- Data errors: the report's message, the job abandoned, the run going on to status 1 ----
 
 struct DataCase {
   const char* name;
@@ -202,7 +202,7 @@ class DataError : public ::testing::TestWithParam<DataCase> {};
 TEST_P(DataError, NamesTheCardItIsAbout) {
   const DataCase& c = GetParam();
   const auto r = test::run_deck(test::deck(c.job + kEnding));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   EXPECT_NE(r.report.find(std::string("\n\n") + c.message + "\n\f\n"), std::string::npos)
       << r.report;
   EXPECT_EQ(standard_error(r), c.err);

@@ -154,7 +154,7 @@ TEST(GroupCards, DimensionErrorAbandonsOnlyTheJob) {
       group_card({1, 101}), " 0.0     1.0",
       "AENDING JOB", " T2", " T3", group_card({1950, 10, 0, 0, 0}), group_card({0}),
   }));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = test::lines(r.report);
   ASSERT_EQ(L.size(), 15u) << r.report;
   EXPECT_EQ(L[8], "");

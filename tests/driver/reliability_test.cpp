@@ -69,7 +69,7 @@ class CountBeyondTable : public ::testing::TestWithParam<CountCase> {};
 TEST_P(CountBeyondTable, AbandonsTheJobWithDimensionExceeded) {
   const CountCase& c = GetParam();
   auto r = run_deck(deck(c.job + kEnding));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = lines(r.report);
   // Page heading (2 lines), three title lines, the job-control echo (3 lines), then the message:
   // nothing of the offending card is echoed.

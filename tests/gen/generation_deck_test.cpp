@@ -123,7 +123,7 @@ std::vector<std::string> unrepairable_job() {
 
 TEST(GenerationDeck, UnrepairableMatricesEndTheJobAndTheNextJobRuns) {
   auto r = run_deck(deck(joined({unrepairable_job(), flows_job("NEXT"), kEndingJob})));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   const std::size_t next = r.report.find(" NEXT");
   ASSERT_NE(next, std::string::npos);
   auto L = test::lines(r.report.substr(0, next));
