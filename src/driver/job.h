@@ -75,6 +75,9 @@ struct Job {
   Table2<int, 12, MAXSTA> NYEARS;
   Table2<Real, 12, MAXSTA> INCRMT;
   Table2<Real, 12, MAXSTA> QMIN;
+  // The flow cards of each slot's station in this pass, for diagnostics: the card number of its
+  // first card and the number of its cards.
+  Table1<int, MAXSTA> ICARD1, NCARDS;
   // The flow card being read.
   int ISTCD = 0, IYRCD = 0, IYR = 0;
   Table1<Real, 12> QCARD;

@@ -19,15 +19,7 @@ const Layout kInconsistent("(' CORRELATION MATRIX INCONSISTENT')");
 // Every job abandoned or cut short passes here, and is counted for the exit status.
 void note(Job& J, Units& io, std::string_view why, const char* ending, int card = 0) {
   J.NJCUT += 1;
-  if (io.diag == nullptr) return;
-  std::string line = "flowsynth: ";
-  if (io.deck != nullptr)
-    line += "unit " + std::to_string(io.deck->number()) + " (" + io.deck->name() + "), card " +
-            std::to_string(card > 0 ? card : io.deck->line_number()) + ": ";
-  line += why;
-  line += "; job " + std::to_string(J.JOBNO) + " " + ending;
-  io.diag->record(line.data(), line.size(), true);
-  io.diag->flush();
+  deck_note(io, card, std::string(why) + "; job " + std::to_string(J.JOBNO) + " " + ending);
 }
 
 std::string fallback(std::string_view why, const std::string& general) {
@@ -73,6 +65,37 @@ void correlation_matrix_inconsistent(Job& J, Units& io) {
 }
 
 void note_job_end(Job& J, Units& io, std::string_view why) { note(J, io, why, "ended"); }
+
+void deck_note(Units& io, int card, std::string_view text) {
+  if (io.diag == nullptr) return;
+  std::string line = "flowsynth: ";
+  if (io.deck != nullptr)
+    line += "unit " + std::to_string(io.deck->number()) + " (" + io.deck->name() + "), card " +
+            std::to_string(card > 0 ? card : io.deck->line_number()) + ": ";
+  line += text;
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
+}
+
+std::string station_with_cards(const Job& J, int k) {
+  const std::string station = std::to_string(J.ISTA(k));
+  if (k < J.KFIRST) return station + " (kept from an earlier pass)";
+  const int first = J.ICARD1(k), n = J.NCARDS(k);
+  if (n == 1) return station + " (card " + std::to_string(first) + ": 1 card)";
+  return station + " (from card " + std::to_string(first) + ": " + std::to_string(n) + " cards)";
+}
+
+std::string nth_month(const Job& J, int m) {
+  static constexpr const char* kNames[12] = {"January", "February", "March",     "April",
+                                             "May",     "June",     "July",      "August",
+                                             "September", "October", "November", "December"};
+  static constexpr const char* kOrdinals[12] = {"1st", "2nd", "3rd",  "4th",  "5th",  "6th",
+                                                "7th", "8th", "9th", "10th", "11th", "12th"};
+  const int c = J.MONTH(m);
+  std::string s = std::string("the ") + kOrdinals[m - 1] + " month";
+  if (c >= 1 && c <= 12) s += std::string(", ") + kNames[c - 1];
+  return s;
+}
 
 std::string count_of(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);

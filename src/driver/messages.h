@@ -36,6 +36,18 @@ void note_job_end(Job& J, Units& io, std::string_view why);
 // job-control value causes are about that card. 0 (the card last read) before any is read.
 inline int control_card(const Job& J, int which) { return J.JCCARD > 0 ? J.JCCARD + which - 1 : 0; }
 
+// A line on standard error about a card that does not end the job:
+// "flowsynth: unit 1 (basin.dat), card 9: <text>"; `card` 0 names the card last read.
+void deck_note(Units& io, int card, std::string_view text);
+
+// "the 3rd month, December": month position m (1-12) of the analysis year, with its calendar
+// month from the month table.
+std::string nth_month(const Job& J, int m);
+
+// "101 (from card 2: 47 cards)", "106 (card 9: 1 card)": the station of slot k and where its flow
+// cards of the pass are; "102 (kept from an earlier pass)" for a slot below KFIRST.
+std::string station_with_cards(const Job& J, int k);
+
 // "6 stations", "1 combination": a count with its noun, for the texts of `why`.
 std::string count_of(int n, std::string_view one, std::string_view many);
 
