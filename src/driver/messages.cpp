@@ -64,7 +64,9 @@ void correlation_matrix_inconsistent(Job& J, Units& io) {
   throw JobEnd{};
 }
 
-void note_job_end(Job& J, Units& io, std::string_view why) { note(J, io, why, "ended"); }
+void note_job_end(Job& J, Units& io, std::string_view why, int card) {
+  note(J, io, why, "ended", card);
+}
 
 void deck_note(Units& io, int card, std::string_view text) {
   if (io.diag == nullptr) return;

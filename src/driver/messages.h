@@ -30,7 +30,7 @@ namespace flowsynth {
 
 // Notes on standard error that the job is cut short (a repair that gave up, projections that
 // cannot be made); counted, like the data errors, for the exit status.
-void note_job_end(Job& J, Units& io, std::string_view why);
+void note_job_end(Job& J, Units& io, std::string_view why, int card = 0);
 
 // The card number of job-control card 1 or 2 of the job, for `card`: the data errors that a
 // job-control value causes are about that card. 0 (the card last read) before any is read.
