@@ -15,7 +15,6 @@
 #include "gen/consistency.h"
 #include "gen/from_general.h"
 #include "gen/generation.h"
-#include "gen/lookahead.h"
 #include "gen/passes.h"
 #include "records/errors.h"
 #include "records/record.h"
@@ -123,8 +122,6 @@ Stage start_job(Job& J, Units& io) {
     note_cards_after_ending_job(J, io);
     return Stage::RunEnd;
   }
-  // The threads that will generate ahead come up while the job analyses its record.
-  if (io.crew != nullptr && PeriodLookahead::suits(J)) io.crew->start();
   write(*io.report, kJobControlNames);
   write(*io.report, kJobControlValues, J.IYRA, J.IMNTH, J.IANAL, J.MXRCS, J.NYRG, J.NYMXG, J.NPASS,
         J.IPCHQ, J.IPCHS, J.NSTA, J.NCOMB, J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ,
@@ -258,13 +255,6 @@ void cap(int& value, int bound) {
 }  // namespace
 
 void run_jobs(Job& J, Units& io, const RunLimits& limits) {
-  // The run's threads for generating ahead, for as long as its jobs run.
-  AheadCrew crew(io.ahead_threads);
-  io.crew = &crew;
-  struct Forget {
-    Units& io;
-    ~Forget() { io.crew = nullptr; }
-  } forget{io};
   Stage stage = Stage::Search;
   while (stage != Stage::RunEnd) {
     const Stage from = stage;
@@ -426,7 +416,6 @@ int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& re
   io.report = &report;
   io.cards = &cards;
   io.diag = notes;
-  io.ahead_threads = limits.ahead_threads;
   try {
     run_jobs(J, io, limits);
   } catch (const FatalError& e) {

@@ -28,9 +28,6 @@ struct RunLimits {
   int max_jobs = 0;
   int max_years_generated = 0;  // NYRG
   int max_projections = 0;      // NPROJ
-  // Threads generating ahead of the listing: kAheadAsProcessorsAllow, or 0 for none (the job
-  // generates every period itself), or a count (tests and fuzzing, whatever the machine).
-  int ahead_threads = kAheadAsProcessorsAllow;
 };
 
 // Runs the job loop over open units until the ending job. FatalError propagates.

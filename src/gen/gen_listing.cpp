@@ -52,12 +52,10 @@ void period_heading(Job& J, Units& io) {
   if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
-void generated_period_statistics(Job& J) {
+void convert_generated_period(Job& J) {
+  // A slot's period statistics are read by its own conversion only.
   set_period_years(J);
   for (int s = 1; s <= J.NSTA; ++s) period_statistics(J, s);
-}
-
-void convert_generated_months(Job& J, int t_from, int t_to) {
   for (int s = 1; s <= J.NSTA; ++s) {
     // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
     // their months after ITLAST are converted, all together: the conversion of a month reads
@@ -65,51 +63,32 @@ void convert_generated_months(Job& J, int t_from, int t_to) {
     // converted before it.
     const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
     if (listed <= J.NYPER) {
-      const int first = std::max({month_index(static_cast<int>(listed), 1), J.ITLAST + 1, t_from});
-      const int last = std::min(month_index(J.NYPER, 12), t_to);
+      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
+      const int last = month_index(J.NYPER, 12);
       if (first <= last) SlotConversion(J, s).convert_months(J, first, last);
     }
   }
 }
 
-void convert_generated_period(Job& J) {
-  // A slot's period statistics are read by its own conversion only.
-  generated_period_statistics(J);
-  convert_generated_months(J, 1, MAXMOS);
-}
-
-void list_slot_heading(const Job& J, int s, const SlotHeading& h, OutUnit& report) {
+void list_slot_heading(const Job& J, int s, OutUnit& report) {
   // Slots kept from an earlier pass are converted (tandem limits and combinations read their
   // flows) but were listed by the pass that generated them.
   if (s <= J.NSTAPV) return;
-  if (h.IYRB + h.NYPER > 0)
+  if (J.IYRB + J.NYPER > 0)
     write(report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
-  if (h.YRSG > 19.0) {
+  if (J.YRSG > 19.0) {
     for (int m = 1; m <= 12; ++m)
-      write(report, kControlLine, J.ISTA(s), J.MONTH(m), h.GMEAN(m, s), h.GSD(m, s));
+      write(report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
   }
 }
 
-void list_converted_period(Job& J, Units& io, const PeriodRows* rows) {
+void list_converted_period(Job& J, Units& io) {
   for (int s = 1; s <= J.NSTA; ++s) {
     const bool shown = s > J.NSTAPV;
-    if (rows == nullptr)
-      list_slot_heading(J, s, SlotHeading{J.IYRB, J.NYPER, J.YRSG, J.GMEAN, J.GSD}, *io.report);
-    else
-      io.report->records(rows->heading[s - 1]);
+    list_slot_heading(J, s, *io.report);
     const SlotYears years{J.ISTA(s), J.IYRB, J.IYBEG, J.NYPER, J.Q.column(s)};
-    if (rows == nullptr) {
-      J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,
-                                shown && J.IPCHQ > 0 ? io.cards : nullptr);
-      continue;
-    }
-    // The rows written already: the records as they stand; the year number and, after the
-    // last slot, the rounded flows of the last year listed, as the listing leaves them.
-    for (const std::string& part : rows->report[s - 1]) io.report->records(part);
-    if (J.IPCHQ > 0)
-      for (const std::string& part : rows->cards[s - 1]) io.cards->records(part);
-    J.IYEAR = period_end_year(J.IYRB, J.IYBEG, J.NYPER);
-    if (s == J.NSTA && J.IYEAR > 0 && J.IYBEG <= J.NYPER) year_values(years, J.NYPER, J.IVAL);
+    J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,
+                              shown && J.IPCHQ > 0 ? io.cards : nullptr);
   }
 }
 

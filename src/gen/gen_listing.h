@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "driver/job.h"
 #include "records/units.h"
@@ -41,37 +40,16 @@ int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit*
                     OutUnit* cards);
 
 // The header of slot s in the listing of a period (when a year of the period is numbered above
-// 0) and, for a period of more than 19 years, the control lines of its period statistics, from
-// the period's IYRB, NYPER, YRSG and GMEAN and GSD of the slot: the job's own, or those of a
-// period computed ahead. Nothing for a slot kept from an earlier pass (s <= NSTAPV).
-struct SlotHeading {
-  int IYRB, NYPER;
-  double YRSG;
-  const Table2<Real, 12, MAXSTA>& GMEAN;
-  const Table2<Real, 12, MAXSTA>& GSD;
-};
-void list_slot_heading(const Job& J, int s, const SlotHeading& h, OutUnit& report);
+// 0) and, for a period of more than 19 years, the control lines of its period statistics.
+// Nothing for a slot kept from an earlier pass (s <= NSTAPV).
+void list_slot_heading(const Job& J, int s, OutUnit& report);
 
-// The rows and cards of every slot of a period written beforehand, in parts each (runs of its
-// years, one after the other), each part a run of whole records; and each slot's heading.
-struct PeriodRows {
-  static constexpr int kParts = 4;
-  std::string heading[MAXSTA];
-  std::string report[MAXSTA][kParts];
-  std::string cards[MAXSTA][kParts];
-};
-
-// The conversion in two steps, for a period converted a part at a time: YRSG and the period
-// statistics of every slot; then the flows of the listed months t_from..t_to of every slot, in
-// slot order (a tandem limit reads the lower slots of the same month).
-void generated_period_statistics(Job& J);
-void convert_generated_months(Job& J, int t_from, int t_to);
-
-// The two halves of list_generated_period. The conversion of every slot of the pass (its period
-// statistics, YRSG, and the flows of its listed months) writes nothing on a unit; the listing
-// then prints and punches the converted flows, slot by slot, as the whole listing would. Given
-// `rows`, the listing takes each slot's rows and cards from there instead of writing them.
+// The conversion of every slot of the pass: YRSG, the period statistics of every slot, then the
+// flows of its listed months, in slot order (a tandem limit reads the lower slots of the same
+// month); nothing is written on a unit.
 void convert_generated_period(Job& J);
-void list_converted_period(Job& J, Units& io, const PeriodRows* rows = nullptr);
+// The listing of the converted flows: prints and punches them, slot by slot, as the whole
+// listing would.
+void list_converted_period(Job& J, Units& io);
 
 }  // namespace flowsynth

@@ -130,14 +130,15 @@ void projection_start(Job& J, Units& io) {
   J.IYEAR = J.IYRPJ - 1;
 }
 
+namespace {
+
+// The count of normal deviates that generate_period draws for year iy of the period.
 int deviates_of_year(const Job& J, int iy) {
   int months = 0;
   for (int m = 1; m <= 12; ++m)
     if (month_index(iy, m) > J.ITLAST) ++months;
   return J.KFIRST <= J.NSTA ? months * (J.NSTA - J.KFIRST + 1) : 0;
 }
-
-namespace {
 
 // The model and the sums of a period while it is generated: 4-byte reals as in the job's
 // tables, so the arithmetic is theirs.
@@ -186,7 +187,7 @@ void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval
 
 }  // namespace
 
-void generate_period(Job& J, const float* deviates) {
+void generate_period(Job& J) {
   if (J.IPASS == 1) J.IYRB = J.IYEAR;
   const int n = J.NSTA, first = J.KFIRST, kept = J.NSTAPV;
   if (n > 0) check_index(n, MAXSTA);
@@ -217,12 +218,7 @@ void generate_period(Job& J, const float* deviates) {
   float e[12 * MAXSTA];  // the normal deviates of one year, in the order they are drawn
   for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
     const float* next = e;
-    if (deviates != nullptr) {
-      next = deviates;
-      deviates += deviates_of_year(J, iy);
-    } else {
-      normal_deviates(J, e, deviates_of_year(J, iy));
-    }
+    normal_deviates(J, e, deviates_of_year(J, iy));
     // A pass of new stations, in a year after the months a projection keeps.
     if (kept == 0 && first == 1 && month_index(iy, 1) > J.ITLAST) {
       switch (n) {

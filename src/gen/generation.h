@@ -28,13 +28,7 @@ void projection_start(Job& J, Units& io);
 // Deviates Q(t, KFIRST..NSTA) for the years IYBEG..NYPER and t > ITLAST, one normal deviate per
 // station and month from the job's one sequence; the sums GMEAN and GSD of each month column.
 // Slots 1..NSTAPV hold deviates of an earlier pass; they feed the regressions and their sums.
-// Given `deviates`, the normal deviates of the period drawn beforehand, in the order they are
-// drawn, are taken from there, and ISEED and IYRAN are left as they are (whoever drew them
-// leaves the random numbers after them).
-void generate_period(Job& J, const float* deviates = nullptr);
-
-// The count of normal deviates that generate_period draws for year iy of the period.
-int deviates_of_year(const Job& J, int iy);
+void generate_period(Job& J);
 
 // YRSG, the years of the period as a 4-byte real.
 void set_period_years(Job& J);

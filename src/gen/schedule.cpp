@@ -5,13 +5,11 @@
 // been generated, each period replaying the passes of the job in order.
 #include "gen/schedule.h"
 
-#include <memory>
 #include <string>
 
 #include "driver/messages.h"
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
-#include "gen/lookahead.h"
 #include "gen/scratch.h"
 #include "records/record.h"
 #include "stats/volumes.h"
@@ -107,11 +105,6 @@ void generation_schedule(Job& J, Units& io) {
   // of the period must still generate, and find on scratch file B, the first pass's years.
   int period_years = 0;
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
-  // The periods generated, converted and listed ahead on other threads, while this one writes.
-  std::unique_ptr<PeriodLookahead> ahead = io.crew != nullptr
-                                               ? PeriodLookahead::start(J, *io.crew)
-                                               : PeriodLookahead::start(J, io.ahead_threads);
-  bool converted = false;  // the period's flows and rows came from the threads
   for (;;) {
     switch (step) {
       case Step::kWarmUp:
@@ -143,11 +136,7 @@ void generation_schedule(Job& J, Units& io) {
         if (J.IPER > 0) period_heading(J, io);
         // A period longer than the flow table holds (NYMXG above 100).
         if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
-        converted = ahead != nullptr && ahead->take(J);
-        if (!converted) {
-          ahead.reset();  // the job left the schedule the threads follow: no more from them
-          generate_period(J);
-        }
+        generate_period(J);
         step = Step::kSaveDeviates;
         break;
       case Step::kSaveDeviates:
@@ -155,9 +144,8 @@ void generation_schedule(Job& J, Units& io) {
         step = Step::kList;
         break;
       case Step::kList:
-        if (!converted) convert_generated_period(J);
-        list_converted_period(J, io, converted ? ahead->rows() : nullptr);
-        if (!converted) combination_flows(J);  // else taken with the period
+        list_generated_period(J, io);
+        combination_flows(J);
         step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
         break;
       case Step::kPeriodLength:
@@ -169,8 +157,7 @@ void generation_schedule(Job& J, Units& io) {
           return;  // a short last period: its first pass only, and no volume table
         } else {
           J.ISTAGE = 0;
-          if (converted) ahead->volumes(J);
-          period_volumes(J, io, converted);
+          period_volumes(J, io);
           J.NYPER = J.NYMXG;
         }
         step = Step::kNextPass;

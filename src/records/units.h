@@ -11,9 +11,6 @@
 
 namespace flowsynth {
 
-// The threads of generation ahead of the listing: as many as the processors allow.
-inline constexpr int kAheadAsProcessorsAllow = -1;
-
 // A sequential text output unit. Records are gathered in one block (kBlock), allocated at the
 // first record and reused, and written out a block at a time; a failure to write ends the run
 // with a FatalError naming the unit and the file.
@@ -224,8 +221,6 @@ class ScratchFile {
   std::size_t pos_ = 0;
 };
 
-class AheadCrew;
-
 struct Units {
   InUnit* deck = nullptr;      // unit 1
   OutUnit* report = nullptr;   // unit 3
@@ -233,13 +228,6 @@ struct Units {
   OutUnit* diag = nullptr;     // standard error: one line per abandoned job; may be absent
   ScratchFile B{12};           // flow records
   ScratchFile A{14};           // statistics and coefficients of each pass
-  // A job of one pass may generate the flows of its next periods on other threads while the
-  // report of a period is written; the report and cards are the same either way. The number of
-  // threads: kAheadAsProcessorsAllow, none (0), or a count.
-  int ahead_threads = kAheadAsProcessorsAllow;
-  // The run's threads for that, when it has them: started by a job that can use them as soon as
-  // its job-control cards are read.
-  AheadCrew* crew = nullptr;
 };
 
 }  // namespace flowsynth

@@ -186,8 +186,8 @@ void scan_period_volumes(Job& J) {
   scan_slots(J, Scan{true, t0, J.NYPER});
 }
 
-void period_volumes(Job& J, Units& io, bool scanned) {
-  if (!scanned) scan_period_volumes(J);
+void period_volumes(Job& J, Units& io) {
+  scan_period_volumes(J);
   heading_without_values(*io.report);
   write(*io.report, J.ISTAGE > 0 ? kMaxCompletedTitle : kMaxSyntheticTitle, J.IPER, J.NYPER);
   volume_tables(J, io);

@@ -17,8 +17,8 @@ void completed_record_volumes(Job& J, Units& io);
 
 // Volumes of one period (IPER, NYPER; the completed record when ISTAGE > 0, a generation period
 // otherwise) for slots KFIRST..NSTA+NCOMB: the scan of the period's flows into VOL and AVMO, then
-// the two tables. Given `scanned`, VOL and AVMO already hold the scan of the period.
-void period_volumes(Job& J, Units& io, bool scanned = false);
+// the two tables.
+void period_volumes(Job& J, Units& io);
 
 // The scan of period_volumes alone.
 void scan_period_volumes(Job& J);

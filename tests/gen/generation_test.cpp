@@ -77,9 +77,9 @@ TEST(GeneratePeriod, RegressionSeesEarlierSlotsOfTheSameMonth) {
   EXPECT_EQ(J->ZVAL(2).f(), J->Q(13, 2).f());
 }
 
-// For every number of stations, the series of a period given its deviates is the regression of
-// the text evaluated step by step: the random part first, then each station's term in order,
-// each sum rounded to a 4-byte real, bit for bit.
+// For every number of stations, the series of a period is the regression of the text evaluated
+// step by step on the job's normal deviates: the random part first, then each station's term in
+// order, each sum rounded to a 4-byte real, bit for bit.
 class RegressionChain : public testing::TestWithParam<int> {};
 
 TEST_P(RegressionChain, IsRoundedAfterEveryTerm) {
@@ -92,18 +92,16 @@ TEST_P(RegressionChain, IsRoundedAfterEveryTerm) {
     }
   for (int s = 1; s <= MAXSTA; ++s) J->ZVAL(s) = 0.1 * s - 0.2;
   set_period(*J, 3);
-  std::vector<float> e(12 * n * 3);
-  for (std::size_t i = 0; i < e.size(); ++i) e[i] = static_cast<float>(std::sin(1.7 * i + 0.3));
-  auto model = std::make_unique<Job>(*J);
-  generate_period(*J, e.data());
+  auto model = std::make_unique<Job>(*J);  // the state to draw the deviates from by hand
+  generate_period(*J);
 
   float z[MAXSTA + 1];
   for (int s = 1; s <= n; ++s) z[s] = model->ZVAL(s).f();
-  std::size_t k = 0;
   for (int t = 2; t <= 1 + 36; ++t) {
     const int m = (t - 2) % 12 + 1;
     for (int s = 1; s <= n; ++s) {
-      float x = static_cast<float>(double(e[k++]) * double(model->RESID(m, s).f()));
+      const float e = normal_deviate(*model);
+      float x = static_cast<float>(double(e) * double(model->RESID(m, s).f()));
       for (int j = 1; j <= n; ++j)
         x = static_cast<float>(double(model->COEF(m, s, j).f()) * double(z[j]) + double(x));
       z[s] = x;
