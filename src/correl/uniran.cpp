@@ -52,13 +52,13 @@ float normal_deviate(Job& J) {
   return acc.f();
 }
 
-void normal_deviates(Job& J, float* out, int n) {
+void draw_normal_deviates(std::int32_t& ISEED, std::int32_t& IYRAN, float* out, int n) {
   if (n <= 0) return;
-  if (J.ISEED != kSeed) {  // the restart that the first UNIRAN call would make
-    J.ISEED = kSeed;
-    J.IYRAN = kSeed;
+  if (ISEED != kSeed) {  // the restart that the first UNIRAN call would make
+    ISEED = kSeed;
+    IYRAN = kSeed;
   }
-  std::uint32_t state = static_cast<std::uint32_t>(J.IYRAN);
+  std::uint32_t state = static_cast<std::uint32_t>(IYRAN);
   while (n > 0) {
     const int b = n < kLanes ? n : kLanes;
     std::uint32_t x[kLanes];
@@ -86,7 +86,7 @@ void normal_deviates(Job& J, float* out, int n) {
     out += b;
     n -= b;
   }
-  J.IYRAN = static_cast<std::int32_t>(state);
+  IYRAN = static_cast<std::int32_t>(state);
 }
 
 }  // namespace flowsynth

@@ -7,6 +7,7 @@
 #include "records/fields.h"
 #include "records/heading.h"
 #include "records/record.h"
+#include "stats/volumes.h"
 
 namespace flowsynth {
 namespace {
@@ -18,12 +19,10 @@ const Layout kControlLine("(' STA',I4,'   MONTH',I3,'   MEAN',F6.3,'   STD DEV',
 const Layout kGeneratedRow("(1X,I4,I6,12I8,I10)");
 const Layout kFlowPunch("(2I4,12I6)");
 
-}  // namespace
-
-int period_end_year(int IYRB, int IYBEG, int NYPER) { return IYRB + std::max(0, NYPER - IYBEG + 1); }
-
-void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival) {
-  for (int m = 1; m <= 12; ++m) ival(m) = round_flow(y.flows[month_index(iy, m) - 1]);
+// The rounded flows of year iy of the series q (q[t - 1] is Q(t, s)) and their total, in
+// ival(1..13).
+void year_values(const Real* q, int iy, Table1<std::int64_t, 13>& ival) {
+  for (int m = 1; m <= 12; ++m) ival(m) = round_flow(q[month_index(iy, m) - 1]);
   // The year total of the rounded monthly flows. A month without an integer value, or a total
   // beyond the integers, leaves the total without one too (it prints as asterisks).
   std::int64_t total = 0;
@@ -31,19 +30,22 @@ void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival) {
   ival(13) = total;
 }
 
-int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
-                    OutUnit* cards) {
-  int year = y.IYRB;
-  for (int iy = y.IYBEG; iy <= y.NYPER; ++iy) {
-    year += 1;
-    if (year <= 0) continue;  // a warm-up year
-    year_values(y, iy, ival);
-    if (report != nullptr)
-      write(*report, kGeneratedRow, y.station, year, each(1, 13, [&](int k) { return ival(k); }));
-    if (cards != nullptr)
-      write(*cards, kFlowPunch, y.station, year, each(1, 12, [&](int k) { return ival(k); }));
+// The header of slot s and, for a period of more than 19 years, the control lines of its
+// period statistics.
+void list_slot_heading(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                       int s, OutUnit& report) {
+  if (at.IYRB + at.NYPER > 0)
+    write(report, kStationHeader, each(1, 12, [&](int m) { return M.MONTH(m); }));
+  if (T.YRSG > 19.0) {
+    for (int m = 1; m <= 12; ++m)
+      write(report, kControlLine, M.ISTA(s), M.MONTH(m), T.GMEAN(m, s), T.GSD(m, s));
   }
-  return year;
+}
+
+}  // namespace
+
+int period_end_year(const PeriodPlace& at) {
+  return at.IYRB + std::max(0, at.NYPER - at.IYBEG + 1);
 }
 
 void period_heading(Job& J, Units& io) {
@@ -52,49 +54,35 @@ void period_heading(Job& J, Units& io) {
   if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
-void convert_generated_period(Job& J) {
-  // A slot's period statistics are read by its own conversion only.
-  set_period_years(J);
-  for (int s = 1; s <= J.NSTA; ++s) period_statistics(J, s);
-  for (int s = 1; s <= J.NSTA; ++s) {
-    // The years listed are those numbered above 0, year iy being number IYRB + iy - IYBEG + 1;
-    // their months after ITLAST are converted, all together: the conversion of a month reads
-    // no other month of the slot, and of other slots only the lower ones of its tandem group,
-    // converted before it.
-    const long long listed = std::max<long long>(J.IYBEG, static_cast<long long>(J.IYBEG) - J.IYRB);
-    if (listed <= J.NYPER) {
-      const int first = std::max(month_index(static_cast<int>(listed), 1), J.ITLAST + 1);
-      const int last = month_index(J.NYPER, 12);
-      if (first <= last) SlotConversion(J, s).convert_months(J, first, last);
+void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+  for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
+    list_slot_heading(M, at, T, s, report);
+    const Real* q = T.Q.column(s);
+    int year = at.IYRB;
+    for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) {
+      year += 1;
+      if (year <= 0) continue;  // a warm-up year
+      year_values(q, iy, T.IVAL);
+      write(report, kGeneratedRow, M.ISTA(s), year, each(1, 13, [&](int k) { return T.IVAL(k); }));
+      if (M.IPCHQ > 0 && cards != nullptr)
+        write(*cards, kFlowPunch, M.ISTA(s), year, each(1, 12, [&](int k) { return T.IVAL(k); }));
     }
   }
 }
 
-void list_slot_heading(const Job& J, int s, OutUnit& report) {
-  // Slots kept from an earlier pass are converted (tandem limits and combinations read their
-  // flows) but were listed by the pass that generated them.
-  if (s <= J.NSTAPV) return;
-  if (J.IYRB + J.NYPER > 0)
-    write(report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
-  if (J.YRSG > 19.0) {
-    for (int m = 1; m <= 12; ++m)
-      write(report, kControlLine, J.ISTA(s), J.MONTH(m), J.GMEAN(m, s), J.GSD(m, s));
-  }
+bool volume_table_follows(const GenerationModel& M, const PeriodPlace& at) {
+  return M.NYMXG > 0 && at.IPER > 0 && at.NYPER >= M.NYMXG;
 }
 
-void list_converted_period(Job& J, Units& io) {
-  for (int s = 1; s <= J.NSTA; ++s) {
-    const bool shown = s > J.NSTAPV;
-    list_slot_heading(J, s, *io.report);
-    const SlotYears years{J.ISTA(s), J.IYRB, J.IYBEG, J.NYPER, J.Q.column(s)};
-    J.IYEAR = list_slot_years(years, J.IVAL, shown ? io.report : nullptr,
-                              shown && J.IPCHQ > 0 ? io.cards : nullptr);
-  }
-}
-
-void list_generated_period(Job& J, Units& io) {
-  convert_generated_period(J);
-  list_converted_period(J, io);
+void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+  convert_generated_period(M, at, T);
+  list_converted_period(M, at, T, report, cards);
+  combination_flows(M, at, T);
+  // A generation period occupies the year indices 1..NYPER of the flow table.
+  if (volume_table_follows(M, at))
+    scan_complete_series(T.Q, 1, at.NYPER, M.KFIRST, M.NSTA + M.NCOMB, T.VOL, T.AVMO);
 }
 
 }  // namespace flowsynth

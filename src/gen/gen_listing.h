@@ -2,9 +2,8 @@
 // its header, the control lines of a long period and one row (and card) per year.
 #pragma once
 
-#include <cstdint>
-
 #include "driver/job.h"
+#include "gen/model.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -12,44 +11,29 @@ namespace flowsynth {
 // A new page, " GENERATED FLOWS FOR PERIOD" with IPER, and " PASS" with IPASS when NPASS >= 2.
 void period_heading(Job& J, Units& io);
 
-// The generated flows of the pass: converts the deviates of every slot 1..NSTA to flows, in
-// listing order (slot by slot, year by year, month by month), and prints and punches the slots
-// new in the pass (s > NSTAPV). Years numbered 0 or less (the warm-up) are neither converted nor
-// listed; recorded months kept by a projection (t <= ITLAST) are listed as they stand.
-void list_generated_period(Job& J, Units& io);
-
-// The years of one slot in a period: its station number, the year number before the period's
-// first year, the year indices of the period, and its flows, flows[t - 1] being Q(t, s).
-struct SlotYears {
-  int station;
-  int IYRB, IYBEG, NYPER;
-  const Real* flows;
-};
-
 // The year number of the last year of the period (IYEAR as the listing leaves it): IYRB and
 // one more for each year IYBEG..NYPER.
-int period_end_year(int IYRB, int IYBEG, int NYPER);
+int period_end_year(const PeriodPlace& at);
 
-// The rounded flows of year iy of the slot and their total, in ival(1..13).
-void year_values(const SlotYears& y, int iy, Table1<std::int64_t, 13>& ival);
+// The listing of the converted flows of every slot 1..NSTA of the pass, slot by slot, on
+// `report`, and their punch on `cards` when IPCHQ > 0: for each slot new in the pass
+// (s > NSTAPV), its header when a year of the period is numbered above 0, the control lines of
+// its period statistics when the period has more than 19 years, and the row (1X,I4,I6,12I8,I10)
+// and card (2I4,12I6) of every year numbered above 0. The rounded flows of the last year listed
+// stay in IVAL. Slots kept from an earlier pass are listed by the pass that generated them.
+void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, OutUnit* cards);
 
-// The rows (1X,I4,I6,12I8,I10) of the years of the slot numbered above 0 on `report`, and their
-// cards (2I4,12I6) on `cards`, each when it is given; with neither, only the rounded flows.
-// Leaves in ival those of the last year listed and returns the last year number (IYEAR).
-int list_slot_years(const SlotYears& y, Table1<std::int64_t, 13>& ival, OutUnit* report,
-                    OutUnit* cards);
+// Whether the schedule writes the volume tables of the period after it: a period after the
+// warm-up of the NYMXG years asked for. (Such a period of a projection may be followed by the
+// next projection instead; its scan is then of no use, and harmless.)
+bool volume_table_follows(const GenerationModel& M, const PeriodPlace& at);
 
-// The header of slot s in the listing of a period (when a year of the period is numbered above
-// 0) and, for a period of more than 19 years, the control lines of its period statistics.
-// Nothing for a slot kept from an earlier pass (s <= NSTAPV).
-void list_slot_heading(const Job& J, int s, OutUnit& report);
-
-// The conversion of every slot of the pass: YRSG, the period statistics of every slot, then the
-// flows of its listed months, in slot order (a tandem limit reads the lower slots of the same
-// month); nothing is written on a unit.
-void convert_generated_period(Job& J);
-// The listing of the converted flows: prints and punches them, slot by slot, as the whole
-// listing would.
-void list_converted_period(Job& J, Units& io);
+// Everything of a period after its generation (and, with several passes, after its deviates are
+// saved): the conversion of its deviates to flows, the listing and punch on `report` and
+// `cards`, the combination flows, and the scan of its volumes into VOL and AVMO when a volume
+// table follows.
+void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, OutUnit* cards);
 
 }  // namespace flowsynth

@@ -1,11 +1,11 @@
 #include "gen/generation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "correl/flow_listing.h"
 #include "correl/linsol.h"
 #include "correl/uniran.h"
 #include "driver/messages.h"
@@ -133,11 +133,11 @@ void projection_start(Job& J, Units& io) {
 namespace {
 
 // The count of normal deviates that generate_period draws for year iy of the period.
-int deviates_of_year(const Job& J, int iy) {
+int deviates_of_year(const GenerationModel& M, const PeriodPlace& at, int iy) {
   int months = 0;
   for (int m = 1; m <= 12; ++m)
-    if (month_index(iy, m) > J.ITLAST) ++months;
-  return J.KFIRST <= J.NSTA ? months * (J.NSTA - J.KFIRST + 1) : 0;
+    if (month_index(iy, m) > at.ITLAST) ++months;
+  return M.KFIRST <= M.NSTA ? months * (M.NSTA - M.KFIRST + 1) : 0;
 }
 
 // The model and the sums of a period while it is generated: 4-byte reals as in the job's
@@ -166,11 +166,12 @@ struct PeriodModel {
 }
 
 template <int N>
-void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval) {
+void regress_year(Table2<Real, MAXMOS, MAXSTA>& series, int iy, const float* e,
+                  PeriodModel& model, Real* zval) {
   Real z[N + 1];
   for (int s = 1; s <= N; ++s) z[s] = zval[s];
   Real* Q[N + 1];
-  for (int s = 1; s <= N; ++s) Q[s] = J.Q.column(s);
+  for (int s = 1; s <= N; ++s) Q[s] = series.column(s);
   const int t0 = month_index(iy, 1);
   check_index(t0, MAXMOS);
   check_index(t0 + 11, MAXMOS);
@@ -187,9 +188,8 @@ void regress_year(Job& J, int iy, const float* e, PeriodModel& model, Real* zval
 
 }  // namespace
 
-void generate_period(Job& J) {
-  if (J.IPASS == 1) J.IYRB = J.IYEAR;
-  const int n = J.NSTA, first = J.KFIRST, kept = J.NSTAPV;
+void generate_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T) {
+  const int n = M.NSTA, first = M.KFIRST, kept = M.NSTAPV;
   if (n > 0) check_index(n, MAXSTA);
   if (kept > 0) check_index(kept, MAXSTA);
   if (first <= n) check_index(first, MAXSTA);
@@ -205,45 +205,46 @@ void generate_period(Job& J) {
   Real zval[MAXSTA + 1];
   for (int m = 1; m <= 12; ++m) {
     for (int s = first; s <= n; ++s) {
-      resid[m][s] = J.RESID(m, s);
-      for (int j = 1; j <= n; ++j) coef[m][s][j] = J.COEF(m, s, j);
+      resid[m][s] = M.RESID(m, s);
+      for (int j = 1; j <= n; ++j) coef[m][s][j] = M.COEF(m, s, j);
     }
     for (int s = 1; s <= last; ++s) {
-      gmean[m][s] = s <= n ? 0.0 : double(J.GMEAN(m, s));
-      gsd[m][s] = s <= n ? 0.0 : double(J.GSD(m, s));
+      gmean[m][s] = s <= n ? 0.0 : double(T.GMEAN(m, s));
+      gsd[m][s] = s <= n ? 0.0 : double(T.GSD(m, s));
     }
   }
-  for (int s = 1; s <= MAXSTA; ++s) zval[s] = J.ZVAL(s);
+  for (int s = 1; s <= MAXSTA; ++s) zval[s] = T.ZVAL(s);
 
+  Table2<Real, MAXMOS, MAXSTA>& Q = T.Q;
   float e[12 * MAXSTA];  // the normal deviates of one year, in the order they are drawn
-  for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+  for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) {
     const float* next = e;
-    normal_deviates(J, e, deviates_of_year(J, iy));
+    draw_normal_deviates(T.ISEED, T.IYRAN, e, deviates_of_year(M, at, iy));
     // A pass of new stations, in a year after the months a projection keeps.
-    if (kept == 0 && first == 1 && month_index(iy, 1) > J.ITLAST) {
+    if (kept == 0 && first == 1 && month_index(iy, 1) > at.ITLAST) {
       switch (n) {
-        case 1: regress_year<1>(J, iy, next, model, zval); continue;
-        case 2: regress_year<2>(J, iy, next, model, zval); continue;
-        case 3: regress_year<3>(J, iy, next, model, zval); continue;
-        case 4: regress_year<4>(J, iy, next, model, zval); continue;
-        case 5: regress_year<5>(J, iy, next, model, zval); continue;
+        case 1: regress_year<1>(Q, iy, next, model, zval); continue;
+        case 2: regress_year<2>(Q, iy, next, model, zval); continue;
+        case 3: regress_year<3>(Q, iy, next, model, zval); continue;
+        case 4: regress_year<4>(Q, iy, next, model, zval); continue;
+        case 5: regress_year<5>(Q, iy, next, model, zval); continue;
         default: break;
       }
     }
     for (int m = 1; m <= 12; ++m) {
       const int t = month_index(iy, m);
-      for (int s = 1; s <= kept; ++s) zval[s] = J.Q(t, s);
-      if (t <= J.ITLAST) continue;  // a recorded month kept by a projection
+      for (int s = 1; s <= kept; ++s) zval[s] = Q(t, s);
+      if (t <= at.ITLAST) continue;  // a recorded month kept by a projection
       // A slot kept from an earlier pass has its sums from its read-back deviates, so that its
       // conversion reproduces the flows that pass generated for it.
       for (int s = 1; s <= kept; ++s) {
-        const double x = J.Q(t, s);
+        const double x = Q(t, s);
         gmean[m][s] = x + gmean[m][s];
         gsd[m][s] = x * x + gsd[m][s];
       }
       for (int s = first; s <= n; ++s) {
         const Real x = regressed(model, m, s, *next++, zval, n);
-        J.Q(t, s) = x;
+        Q(t, s) = x;
         zval[s] = x;  // the stations after s in this month see its new deviate
       }
     }
@@ -251,41 +252,39 @@ void generate_period(Job& J) {
 
   for (int m = 1; m <= 12; ++m)
     for (int s = 1; s <= last; ++s) {
-      J.GMEAN(m, s) = gmean[m][s];
-      J.GSD(m, s) = gsd[m][s];
+      T.GMEAN(m, s) = gmean[m][s];
+      T.GSD(m, s) = gsd[m][s];
     }
-  for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = zval[s];
+  for (int s = 1; s <= MAXSTA; ++s) T.ZVAL(s) = zval[s];
 }
 
-void set_period_years(Job& J) { J.YRSG = J.NYPER - J.IYBEG + 1; }
-
-void period_statistics(Job& J, int s) {
-  for (int m = 1; m <= 12; ++m) {
-    J.GMEAN(m, s) = J.GMEAN(m, s) / J.YRSG;
-    // GSD on the right is still the sum of squares.
-    J.GSD(m, s) = std::sqrt((J.GSD(m, s) - J.GMEAN(m, s) * J.GMEAN(m, s) * J.YRSG) / J.YRSG);
+void period_statistics(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T) {
+  T.YRSG = at.NYPER - at.IYBEG + 1;
+  for (int s = 1; s <= M.NSTA; ++s) {
+    for (int m = 1; m <= 12; ++m) {
+      T.GMEAN(m, s) = T.GMEAN(m, s) / T.YRSG;
+      // GSD on the right is still the sum of squares.
+      T.GSD(m, s) =
+          std::sqrt((T.GSD(m, s) - T.GMEAN(m, s) * T.GMEAN(m, s) * T.YRSG) / T.YRSG);
+    }
   }
 }
 
-SlotConversion::SlotConversion(const Job& J, int s)
-    : s_(s), rescale_(J.YRSG > 19.0), tandem_(tandem_testable(J, s)) {
+SlotConversion::SlotConversion(const GenerationModel& M, const PeriodTables& T, int s)
+    : s_(s), rescale_(T.YRSG > 19.0), nup_(M.NUPST(s)) {
   for (int m = 1; m <= 12; ++m) {
     Column& c = col_[m - 1];
-    c.g = J.SKEW(m, s);
-    c.gmean = J.GMEAN(m, s);
-    c.gsd = J.GSD(m, s);
-    c.stddev = J.STDDEV(m, s);
-    c.xmean = J.XMEAN(m, s);
-    c.incrmt = J.INCRMT(m, s);
-    c.qmin = J.QMIN(m, s);
+    c.g = M.SKEW(m, s);
+    c.gmean = T.GMEAN(m, s);
+    c.gsd = T.GSD(m, s);
+    c.stddev = M.STDDEV(m, s);
+    c.xmean = M.XMEAN(m, s);
+    c.incrmt = M.INCRMT(m, s);
+    c.qmin = M.QMIN(m, s);
     if (c.g != 0.0) c.bound = -2.0 / c.g;
   }
-  if (tandem_) {
-    nup_ = J.NUPST(s);
-    for (int k = 1; k <= nup_; ++k) up_[k - 1] = J.KUSTA(s, k);
-  }
+  for (int k = 1; k <= nup_; ++k) up_[k - 1] = M.KUSTA(s, k);
 }
-
 // a when `which`, else b: a choice of bits rather than a branch, so that the compiler keeps
 // both values and a loop of them can run several months at a time.
 [[gnu::always_inline]] inline Real choose(int which, Real a, Real b) {
@@ -327,24 +326,26 @@ void SlotConversion::logarithms(const Column& c, const Real* q, int n, float* y)
 }
 
 // Steps 6 and 7: the tandem limit and the limit at zero of the flow q of month t.
-inline void SlotConversion::limits(const Job& J, const Column& c, int t, Real& q) const {
+inline void SlotConversion::limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int t,
+                                   Real& q) const {
   // A downstream station carries at least the sum of its upstream stations' flows, as they
   // stand at this point of the listing: only a group whose upstream stations were converted
   // before it compares flows with flows, as in the listing of the recorded flows.
-  if (tandem_) {
+  if (nup_ > 0) {
     double S = 0.0;
-    for (int k = 0; k < nup_; ++k) S = S + J.Q(t, up_[k]);
+    for (int k = 0; k < nup_; ++k) S = S + Q(t, up_[k]);
     if (q < S) q = S;
   }
   // A column whose recorded flows were never negative gets no negative generated flow.
   if (q < 0.0 && c.qmin >= 0.0) q = 0.0;
 }
 
-void SlotConversion::convert_months(Job& J, int t_first, int t_last) const {
+void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series, int t_first,
+                                    int t_last) const {
   if (t_first > t_last) return;
   check_index(t_first, MAXMOS);
   check_index(t_last, MAXMOS);
-  Real* const Q = J.Q.column(s_);  // Q[t - 1] is Q(t, s), t_first <= t <= t_last
+  Real* const Q = series.column(s_);  // Q[t - 1] is Q(t, s), t_first <= t <= t_last
   // Column by column, so that a loop over the years holds the column's statistics throughout:
   // the months of a slot are independent of one another until the tandem limit, which reads the
   // other slots only.
@@ -364,20 +365,35 @@ void SlotConversion::convert_months(Job& J, int t_first, int t_last) const {
     for (int i = 0; i < n; ++i) {
       Real& q = Q[first - 1 + 12 * i];
       q = flow[i];
-      limits(J, c, first + 12 * i, q);
+      limits(series, c, first + 12 * i, q);
     }
   }
 }
 
-void combination_flows(Job& J) {
-  for (int iy = J.IYBEG; iy <= J.NYPER; ++iy) {
+void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
+                              const PeriodTables& T) {
+  // A slot's period statistics are read by its own conversion only.
+  period_statistics(M, at, T);
+  // The years listed are those numbered above 0; their months after ITLAST are converted, all
+  // together: the conversion of a month reads no other month of the slot, and of other slots
+  // only the lower ones of its tandem group, converted before it.
+  const long long listed = std::max<long long>(at.IYBEG, static_cast<long long>(at.IYBEG) - at.IYRB);
+  if (listed > at.NYPER) return;
+  const int first = std::max(month_index(static_cast<int>(listed), 1), at.ITLAST + 1);
+  const int last = month_index(at.NYPER, 12);
+  if (first > last) return;
+  for (int s = 1; s <= M.NSTA; ++s) SlotConversion(M, T, s).convert_months(T.Q, first, last);
+}
+
+void combination_flows(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T) {
+  for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) {
     for (int m = 1; m <= 12; ++m) {
       const int t = month_index(iy, m);
-      for (int j = 1; j <= J.NCOMB; ++j) {
-        const int u = J.NSTA + j;
-        J.Q(t, u) = 0.0;
-        for (int k = 1; k <= J.NSTCMB(j); ++k)
-          J.Q(t, u) = J.Q(t, J.KCOMB(j, k)) * J.RATIO(j, k) + J.Q(t, u);
+      for (int j = 1; j <= M.NCOMB; ++j) {
+        const int u = M.NSTA + j;
+        T.Q(t, u) = 0.0;
+        for (int k = 1; k <= M.NSTCMB(j); ++k)
+          T.Q(t, u) = T.Q(t, M.KCOMB(j, k)) * M.RATIO(j, k) + T.Q(t, u);
       }
     }
   }

@@ -1,5 +1,5 @@
 // The lag-one multi-station generation model: regression set-up, starting states, generation of
-// a period, and the conversion of generated deviates to flows.
+// a period, the conversion of generated deviates to flows and the combination flows.
 //
 // The deviate of slot s in month column m is a regression on the deviates of the stations before
 // s in the same month and of s itself and the stations after it in the preceding month, plus a
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "driver/job.h"
+#include "gen/model.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -25,27 +26,27 @@ void random_start(Job& J);
 // DIMENSION EXCEEDED.
 void projection_start(Job& J, Units& io);
 
-// Deviates Q(t, KFIRST..NSTA) for the years IYBEG..NYPER and t > ITLAST, one normal deviate per
-// station and month from the job's one sequence; the sums GMEAN and GSD of each month column.
+// Deviates Q(t, KFIRST..NSTA) of the tables T for the years IYBEG..NYPER of the period and
+// t > ITLAST, one normal deviate per station and month from the sequence of T's ISEED and IYRAN,
+// which the period leaves after its last draw; the regressions start from T's ZVAL and leave
+// there the last deviate of every slot; GMEAN and GSD become the sums of each month column.
 // Slots 1..NSTAPV hold deviates of an earlier pass; they feed the regressions and their sums.
-void generate_period(Job& J);
+void generate_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T);
 
-// YRSG, the years of the period as a 4-byte real.
-void set_period_years(Job& J);
-
-// GMEAN(1..12, s) and GSD(1..12, s) from the period's sums: the mean and the standard deviation
-// (divisor YRSG) of the slot's deviates in each month column.
-void period_statistics(Job& J, int s);
+// YRSG, the years of the period as a 4-byte real, and the period statistics of every slot
+// 1..NSTA from its sums: GMEAN(1..12, s) and GSD(1..12, s) become the mean and the standard
+// deviation (divisor YRSG) of the slot's deviates in each month column.
+void period_statistics(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T);
 
 // The conversion of the generated deviates of slot s to flows in place: rescaling over periods
 // of more than 19 years, Pearson type III with its bound, damping above 2.0, 10^y - INCRMT, the
 // tandem limit and the limit at zero. The slot's statistics, period statistics (set before the
-// conversion is made) and tandem group are read once.
+// conversion is made) and tandem limit are read once.
 class SlotConversion {
  public:
-  SlotConversion(const Job& J, int s);
+  SlotConversion(const GenerationModel& M, const PeriodTables& T, int s);
   // Converts Q(t, s) for the months t_first..t_last (1 <= t_first, t_last <= MAXMOS).
-  void convert_months(Job& J, int t_first, int t_last) const;
+  void convert_months(Table2<Real, MAXMOS, MAXSTA>& Q, int t_first, int t_last) const;
 
  private:
   struct Column {
@@ -56,17 +57,22 @@ class SlotConversion {
   static Real logarithm(const Column& c, Real q);
   template <bool kSkewed, bool kRescale>
   static void logarithms(const Column& c, const Real* q, int n, float* y);
-  void limits(const Job& J, const Column& c, int t, Real& q) const;
+  void limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int t, Real& q) const;
 
   int s_;
   bool rescale_;  // YRSG > 19.0
-  bool tandem_;   // the slot's tandem group is tested
-  int nup_ = 0;
+  int nup_ = 0;   // upstream slots of the tandem limit, none when it is not applied
   int up_[MAXSTA] = {};
   Column col_[12];
 };
 
+// The period statistics, then the flows of every slot 1..NSTA in slot order (a tandem limit reads
+// the lower slots of the same month): the months after ITLAST of the years numbered above 0
+// (year iy of the period is number IYRB + iy - IYBEG + 1).
+void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
+                              const PeriodTables& T);
+
 // The flows of the combination slots NSTA+1..NSTA+NCOMB for every month of the period.
-void combination_flows(Job& J);
+void combination_flows(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T);
 
 }  // namespace flowsynth

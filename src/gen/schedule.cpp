@@ -104,6 +104,10 @@ void generation_schedule(Job& J, Units& io) {
   // step sets NYPER to 100 for the next period right after the first pass, and the later passes
   // of the period must still generate, and find on scratch file B, the first pass's years.
   int period_years = 0;
+  // The model the periods are generated from: the pass's, read back for every pass of every
+  // period when there are several.
+  GenerationModel model = generation_model(J);
+  const PeriodTables tables = job_tables(J);
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
   for (;;) {
     switch (step) {
@@ -129,14 +133,18 @@ void generation_schedule(Job& J, Units& io) {
         break;
       case Step::kPassSetup:
         // With one pass the arrays of the pass are used as they stand, and KFIRST is 1.
-        if (J.NPASS >= 2) pass_setup(J, io);
+        if (J.NPASS >= 2) {
+          pass_setup(J, io);
+          model = generation_model(J);
+        }
         step = Step::kGenerate;
         break;
       case Step::kGenerate:
         if (J.IPER > 0) period_heading(J, io);
         // A period longer than the flow table holds (NYMXG above 100).
         if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
-        generate_period(J);
+        if (J.IPASS == 1) J.IYRB = J.IYEAR;  // the later passes repeat the year numbers
+        generate_period(model, period_place(J), tables);
         step = Step::kSaveDeviates;
         break;
       case Step::kSaveDeviates:
@@ -144,8 +152,10 @@ void generation_schedule(Job& J, Units& io) {
         step = Step::kList;
         break;
       case Step::kList:
-        list_generated_period(J, io);
-        combination_flows(J);
+        convert_and_list_period(model, period_place(J), tables, *io.report, io.cards);
+        // The years are numbered on as the listing goes through a slot: a pass without one
+        // leaves IYEAR as it was.
+        if (model.NSTA >= 1) J.IYEAR = period_end_year(period_place(J));
         step = J.IPER < J.NPROJ ? Step::kProjection : Step::kPeriodLength;
         break;
       case Step::kPeriodLength:
@@ -157,7 +167,7 @@ void generation_schedule(Job& J, Units& io) {
           return;  // a short last period: its first pass only, and no volume table
         } else {
           J.ISTAGE = 0;
-          period_volumes(J, io);
+          period_volume_tables(J, io);  // of the scan the listing made
           J.NYPER = J.NYMXG;
         }
         step = Step::kNextPass;

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "driver/job.h"
+#include "gen/gen_listing.h"
+#include "gen/generation.h"
+#include "gen/model.h"
 #include "support.h"
 
 namespace flowsynth::test {
@@ -46,6 +49,19 @@ inline std::unique_ptr<Job> generation_job(int nsta, double r = 0.3) {
     for (int s = 1; s <= nsta; ++s)
       for (int j = 1; j <= 2 * nsta; ++j) J->CORR(m, s, j) = j == s ? 1.0 : r;
   return J;
+}
+
+// The job's current period generated from the job's own model and tables, as the schedule
+// generates it (the year numbers of pass 1 going on from IYEAR).
+inline void generate(Job& J) {
+  if (J.IPASS == 1) J.IYRB = J.IYEAR;
+  generate_period(generation_model(J), period_place(J), job_tables(J));
+}
+
+// The job's current period converted, listed and punched on `io`, as the schedule lists it.
+inline void list(Job& J, Io& io) {
+  convert_and_list_period(generation_model(J), period_place(J), job_tables(J), io.report,
+                        &io.cards);
 }
 
 // Sets a same-month pair in both of its places.

@@ -26,7 +26,7 @@ struct KeptYear {
     J->ITLAST = 13;
     J->IPCHQ = 1;
     for (int m = 1; m <= 12; ++m) J->Q(m + 1, 1) = q[m - 1];
-    list_generated_period(*J, io.units);
+    test::list(*J, io);
   }
 };
 
@@ -61,7 +61,7 @@ TEST(GeneratedListing, NoPunchWhenIpchqIsNotPositive) {
     J->ITLAST = 13;
     J->IPCHQ = ipchq;
     test::Io io;
-    list_generated_period(*J, io.units);
+    test::list(*J, io);
     EXPECT_EQ(test::lines(io.report.text()).size(), 3u);
     EXPECT_EQ(io.cards.text(), "");
   }
@@ -80,9 +80,9 @@ std::string listed_period(int years) {
   J->IYBEG = 1;
   J->NYPER = years;
   J->ITLAST = 0;
-  generate_period(*J);
+  test::generate(*J);
   test::Io io;
-  list_generated_period(*J, io.units);
+  test::list(*J, io);
   return io.report.text();
 }
 
@@ -127,7 +127,7 @@ TEST(GeneratedListing, KeptSlotReproducesTheEarlierPassFlows) {
   first->IYBEG = 1;
   first->NYPER = 25;
   first->ITLAST = 0;
-  generate_period(*first);
+  test::generate(*first);
 
   auto second = std::make_unique<Job>(*first);
   second->NSTA = 2;
@@ -141,11 +141,11 @@ TEST(GeneratedListing, KeptSlotReproducesTheEarlierPassFlows) {
     second->COEF(m, 2, 2) = 0.0;
   }
   second->ZVAL(2) = 0.0;
-  generate_period(*second);
+  test::generate(*second);
 
   test::Io io1, io2;
-  list_generated_period(*first, io1.units);
-  list_generated_period(*second, io2.units);
+  test::list(*first, io1);
+  test::list(*second, io2);
   for (int t = 2; t <= 301; ++t) ASSERT_EQ(second->Q(t, 1).f(), first->Q(t, 1).f()) << t;
   for (const auto& line : test::lines(io2.report.text())) {
     EXPECT_NE(line.substr(0, 5), "  101");

@@ -40,7 +40,7 @@ TEST(GeneratePeriod, DrawsOneDeviatePerStationAndMonthInOrder) {
   set_period(*J, 2);
   J->ITLAST = 4;  // months 2..4 of year 1 are kept
   J->Q(3, 1) = 123.0;
-  generate_period(*J);
+  test::generate(*J);
   EXPECT_EQ(J->Q(3, 1).f(), 123.0f);
   for (int t = 5; t <= 25; ++t)
     for (int s = 1; s <= 2; ++s) {
@@ -65,7 +65,7 @@ TEST(GeneratePeriod, RegressionSeesEarlierSlotsOfTheSameMonth) {
   J->ZVAL(1) = 1.0;
   J->ZVAL(2) = 2.0;
   set_period(*J, 1);
-  generate_period(*J);
+  test::generate(*J);
   double z1 = 1.0, z2 = 2.0;
   for (int t = 2; t <= 13; ++t) {
     z1 = 0.5 * z1;
@@ -93,7 +93,7 @@ TEST_P(RegressionChain, IsRoundedAfterEveryTerm) {
   for (int s = 1; s <= MAXSTA; ++s) J->ZVAL(s) = 0.1 * s - 0.2;
   set_period(*J, 3);
   auto model = std::make_unique<Job>(*J);  // the state to draw the deviates from by hand
-  generate_period(*J);
+  test::generate(*J);
 
   float z[MAXSTA + 1];
   for (int s = 1; s <= n; ++s) z[s] = model->ZVAL(s).f();
@@ -123,10 +123,9 @@ TEST(GeneratePeriod, PeriodStatisticsOfEachMonthColumn) {
   }
   J->ZVAL(1) = 1.5;
   set_period(*J, 4);
-  generate_period(*J);
-  set_period_years(*J);
+  test::generate(*J);
+  period_statistics(generation_model(*J), period_place(*J), job_tables(*J));
   EXPECT_EQ(J->YRSG.f(), 4.0f);
-  period_statistics(*J, 1);
   for (int m = 1; m <= 12; ++m) {
     EXPECT_NEAR(J->GMEAN(m, 1), m % 2 == 1 ? -1.5 : 1.5, 1e-7) << m;
     EXPECT_NEAR(J->GSD(m, 1), 0.0, 1e-3) << m;
@@ -151,7 +150,7 @@ double convert(const Conversion& c) {
   J->GMEAN(1, 1) = c.gmean;
   J->GSD(1, 1) = c.gsd;
   J->Q(2, 1) = c.deviate;
-  SlotConversion(*J, 1).convert_months(*J, 2, 2);
+  SlotConversion(generation_model(*J), job_tables(*J), 1).convert_months(J->Q, 2, 2);
   return J->Q(2, 1);
 }
 
@@ -193,7 +192,7 @@ TEST(ConvertGeneratedMonth, TandemLimitThenZero) {
   J->Q(2, 1) = 300.0;
   J->Q(2, 2) = 200.5;
   J->Q(2, 3) = 0.0;  // a deviate: 10^2.0 = 100 at the downstream station
-  SlotConversion(*J, 3).convert_months(*J, 2, 2);
+  SlotConversion(generation_model(*J), job_tables(*J), 3).convert_months(J->Q, 2, 2);
   EXPECT_EQ(J->Q(2, 3).f(), 500.5f);
 
   // Upstream flows summing to -500 and a downstream flow of 100 - 1000 = -900: raised to -500,
@@ -204,7 +203,7 @@ TEST(ConvertGeneratedMonth, TandemLimitThenZero) {
     J->Q(2, 1) = -300.0;
     J->Q(2, 2) = -200.0;
     J->Q(2, 3) = 0.0;
-    SlotConversion(*J, 3).convert_months(*J, 2, 2);
+    SlotConversion(generation_model(*J), job_tables(*J), 3).convert_months(J->Q, 2, 2);
     EXPECT_EQ(J->Q(2, 3).f(), qmin < 0.0 ? -500.0f : 0.0f);
   }
 }
@@ -307,7 +306,7 @@ TEST(CombinationFlows, EveryMonthOfThePeriod) {
     J->Q(t, 2) = t;
     J->Q(t, 3) = -1.0;
   }
-  combination_flows(*J);
+  combination_flows(generation_model(*J), period_place(*J), job_tables(*J));
   EXPECT_EQ(J->Q(13, 3).f(), -1.0f);  // year 1 is not in the period
   for (int t = 14; t <= 37; ++t) EXPECT_EQ(J->Q(t, 3).f(), 7.0f * t) << t;
   EXPECT_EQ(J->Q(38, 3).f(), -1.0f);

@@ -198,7 +198,7 @@ TEST(GenerationSchedule, LongGenerationReproducesTheStatistics) {
   J->ISEED = 0;
   for (int s = 1; s <= 5; ++s) J->ZVAL(s) = 0.0;
   for (int period = 0; period < 10; ++period) {
-    generate_period(*J);
+    test::generate(*J);
     for (int t = 3; t <= 1201; ++t) {
       const int m = month_of(t) - 1;
       const double x1 = J->Q(t, 1), x2 = J->Q(t, 2), p1 = J->Q(t - 1, 1), p2 = J->Q(t - 1, 2);
