@@ -17,7 +17,8 @@
 //    a scratch file read past its last record, which the pass card checks forestall);
 //  - every card image is at most 80 columns, so that it can be read back as a card;
 //  - no "nan" or "inf" appears in the report or card output that the deck itself did not hold;
-//  - a second run of the same deck gives the same report, cards and diagnostic, byte for byte.
+//  - a second run of the same deck, on the job's thread alone, gives the same report, cards and
+//    diagnostic, byte for byte, as the first, which generates on a chain of three threads.
 // With FUZZ_DECK_NONFINITE=1 in the environment, a flow, volume or report field computed as a
 // NaN or an infinity is a finding too. Such a value prints as asterisks, like a value too wide
 // for its field; it may come from a fault (a logarithm of the missing mark, a division by a
@@ -38,8 +39,11 @@ namespace {
 
 constexpr char kStamp[] = " 5-MAR-2001 09:07:03.04";
 
+// The first run generates ahead on a chain of three threads, whatever the machine ...
 constexpr flowsynth::RunLimits kLimits{/*max_jobs=*/6, /*max_years_generated=*/300,
-                                       /*max_projections=*/3};
+                                       /*max_projections=*/3, /*threads=*/3};
+// ... the second on the job's thread alone.
+constexpr flowsynth::RunLimits kSerial{6, 300, 3, /*threads=*/0};
 
 struct Outcome {
   int status = 0;
@@ -108,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_no_nonfinite(deck_lower, first.report, "a non-finite number in the report");
   check_no_nonfinite(deck_lower, first.cards, "a non-finite number in the card images");
 
-  if (!(run(deck, kLimits) == first)) finding("two runs of the same deck differ");
+  if (!(run(deck, kSerial) == first))
+    finding("two runs of the same deck differ (the second on the job's thread alone)");
   return 0;
 }

@@ -12,10 +12,12 @@
 #include "deck/flow_cards.h"
 #include "deck/group_cards.h"
 #include "driver/messages.h"
+#include "gen/chain.h"
 #include "gen/consistency.h"
 #include "gen/from_general.h"
 #include "gen/generation.h"
 #include "gen/passes.h"
+#include "gen/schedule.h"
 #include "records/errors.h"
 #include "records/record.h"
 #include "stats/adjusted.h"
@@ -178,7 +180,7 @@ Stage start_pass(Job& J, Units& io) {
 
 }  // namespace
 
-Stage run_stage(Job& J, Units& io, Stage stage) {
+Stage run_stage(Job& J, Units& io, Stage stage, const RunLimits& limits) {
   switch (stage) {
     case Stage::Search:
       return start_job(J, io);
@@ -241,7 +243,9 @@ Stage run_stage(Job& J, Units& io, Stage stage) {
     case Stage::T12:
       if (J.NYRG <= 0 && J.NPROJ <= 0) return Stage::Search;
       regression_setup(J, io);
-      return end_of_pass(J, io) ? Stage::PassStart : Stage::Search;
+      if (end_of_pass(J, io)) return Stage::PassStart;  // the next pass reads its cards
+      generation_schedule(J, io, limits.threads);
+      return Stage::Search;
     case Stage::RunEnd:
       return Stage::RunEnd;
   }
@@ -261,7 +265,7 @@ void run_jobs(Job& J, Units& io, const RunLimits& limits) {
     const Stage from = stage;
     if (from == Stage::Search && limits.max_jobs > 0 && J.JOBNO >= limits.max_jobs) return;
     try {
-      stage = run_stage(J, io, stage);
+      stage = run_stage(J, io, stage, limits);
     } catch (const JobEnd&) {
       stage = Stage::Search;
     }
@@ -380,7 +384,9 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
       io.cards = cards_file.get();
     }
 
-    run_jobs(J, io);
+    RunLimits limits;
+    limits.threads = default_generation_threads();
+    run_jobs(J, io, limits);
     if (J.NJCUT > 0) status = kExitJobsCut;
   } catch (const FatalError& e) {
     diagnostic = e.text;

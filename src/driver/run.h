@@ -15,20 +15,28 @@ namespace flowsynth {
 // every job starts and ends, PassStart the pass start, RunEnd the normal end of the run.
 enum class Stage { Search, PassStart, T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12, RunEnd };
 
-// Carries out one stage and returns the next. Data errors end the job (JobEnd) and fatal input
-// errors the run (FatalError); both are left to the caller.
-Stage run_stage(Job& J, Units& io, Stage stage);
-
-// Bounds on the work of one run, for the fuzzing harness only; a real run has none. A deck may
-// ask for up to 99,999,999 years of synthetic flows or projections, which a real run carries out
-// but a fuzzer cannot wait for. Zero means no bound. The bounds act after the job-control echo,
-// so the report still shows the values as punched: NYRG and NPROJ are cut to their bounds, and
-// the job after the first max_jobs ends the run as an ending job would.
+// Bounds on the work of one run, and the threads it generates on.
+//
+// The bounds are for the fuzzing harness only; a real run has none. A deck may ask for up to
+// 99,999,999 years of synthetic flows or projections, which a real run carries out but a fuzzer
+// cannot wait for. Zero means no bound. The bounds act after the job-control echo, so the report
+// still shows the values as punched: NYRG and NPROJ are cut to their bounds, and the job after
+// the first max_jobs ends the run as an ending job would.
 struct RunLimits {
   int max_jobs = 0;
   int max_years_generated = 0;  // NYRG
   int max_projections = 0;      // NPROJ
+  // The threads that the generation of a job of one pass without projections runs on, the job's
+  // own included: 0 or 1 for the job's thread alone, 2 or 3 for a chain that generates, converts
+  // and lists the periods ahead of the job (gen/chain.h). The report and cards are the same
+  // either way. The program takes default_generation_threads(); tests and the fuzzing harness
+  // choose.
+  int threads = 0;
 };
+
+// Carries out one stage and returns the next. Data errors end the job (JobEnd) and fatal input
+// errors the run (FatalError); both are left to the caller.
+Stage run_stage(Job& J, Units& io, Stage stage, const RunLimits& limits = {});
 
 // Runs the job loop over open units until the ending job. FatalError propagates.
 void run_jobs(Job& J, Units& io, const RunLimits& limits = {});

@@ -148,15 +148,9 @@ void retrieve_kept_stations(Job& J, Units& io) {
 }  // namespace
 
 bool end_of_pass(Job& J, Units& io) {
-  if (J.NPASS <= 1) {
-    generation_schedule(J, io);
-    return false;
-  }
+  if (J.NPASS <= 1) return false;
   write_pass_group(J, io);
-  if (J.IPASS >= J.NPASS) {
-    generation_schedule(J, io);
-    return false;
-  }
+  if (J.IPASS >= J.NPASS) return false;
 
   J.IPASS += 1;
   page_heading(*io.report, J.STAMP);

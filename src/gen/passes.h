@@ -3,7 +3,6 @@
 #pragma once
 
 #include "driver/job.h"
-#include "gen/schedule.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -12,8 +11,8 @@ namespace flowsynth {
 // scratch file A first: its header and the station records with the statistics, COEF and RESID
 // of every slot. While IPASS < NPASS the next pass begins: a page heading, its pass card, the
 // PASS lines, KFIRST, and its kept stations read back into slots 1..NSTAPV; the function then
-// returns true and the job goes on at the pass start. Otherwise it runs the generation schedule
-// to its end and returns false.
+// returns true and the job goes on at the pass start. Otherwise it returns false: the last pass
+// is analysed, and the generation schedule starts.
 //
 // Data errors end the job (JobEnd) with their report line: a 21st pass or a pass card that keeps
 // fewer than 0 or more than 5 stations (DIMENSION EXCEEDED), and a kept station that the

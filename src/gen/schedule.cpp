@@ -5,9 +5,11 @@
 // been generated, each period replaying the passes of the job in order.
 #include "gen/schedule.h"
 
+#include <memory>
 #include <string>
 
 #include "driver/messages.h"
+#include "gen/chain.h"
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
 #include "gen/scratch.h"
@@ -84,7 +86,7 @@ enum class Step {
 
 }  // namespace
 
-void generation_schedule(Job& J, Units& io) {
+void generation_schedule(Job& J, Units& io, int threads) {
   // A projection starts from the recorded flows in the flow table, which after several passes
   // holds only the last pass's stations.
   if (J.NPASS >= 2 && J.NPROJ > 0) {
@@ -108,6 +110,10 @@ void generation_schedule(Job& J, Units& io) {
   // period when there are several.
   GenerationModel model = generation_model(J);
   const PeriodTables tables = job_tables(J);
+  // The periods generated, converted and listed ahead on other threads, while this one writes.
+  std::unique_ptr<GenerationChain> ahead;
+  if (threads >= 2 && GenerationChain::suits(J))
+    ahead = GenerationChain::start(model, threads, io.cards == io.report);
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
   for (;;) {
     switch (step) {
@@ -144,7 +150,10 @@ void generation_schedule(Job& J, Units& io) {
         // A period longer than the flow table holds (NYMXG above 100).
         if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
         if (J.IPASS == 1) J.IYRB = J.IYEAR;  // the later passes repeat the year numbers
-        generate_period(model, period_place(J), tables);
+        if (ahead != nullptr)
+          ahead->next(J, *io.report, io.cards);  // generated, converted and listed
+        else
+          generate_period(model, period_place(J), tables);
         step = Step::kSaveDeviates;
         break;
       case Step::kSaveDeviates:
@@ -152,7 +161,8 @@ void generation_schedule(Job& J, Units& io) {
         step = Step::kList;
         break;
       case Step::kList:
-        convert_and_list_period(model, period_place(J), tables, *io.report, io.cards);
+        if (ahead == nullptr)
+          convert_and_list_period(model, period_place(J), tables, *io.report, io.cards);
         // The years are numbered on as the listing goes through a slot: a pass without one
         // leaves IYEAR as it was.
         if (model.NSTA >= 1) J.IYEAR = period_end_year(period_place(J));

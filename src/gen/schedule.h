@@ -18,7 +18,12 @@ namespace flowsynth {
 // to the next. Every pass of a period generates the years its first pass generated. A job of
 // several passes with projections gets " PROJECTIONS NEED A JOB OF ONE PASS" instead.
 //
+// A job of one pass without projections may generate, convert and list its periods ahead on a
+// chain of `threads` threads, its own included (2 or 3; gen/chain.h), while it writes the report
+// of the periods before them; with fewer it does everything itself. The report and cards are the
+// same either way.
+//
 // Returns at the normal end of the job; data errors end it with JobEnd.
-void generation_schedule(Job& J, Units& io);
+void generation_schedule(Job& J, Units& io, int threads = 0);
 
 }  // namespace flowsynth

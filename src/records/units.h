@@ -106,11 +106,19 @@ class OutUnit {
   AsteriskCount* watch_ = nullptr;
 };
 
-// An output unit that collects its records in memory (tests, the fuzzing harness).
+// An output unit that collects its records in memory (tests, the fuzzing harness, the records
+// of a period listed ahead).
 class MemoryOut : public OutUnit {
  public:
   MemoryOut(int number, std::string name) : OutUnit(number, std::move(name)) {}
   const std::string& text() { flush(); return text_; }
+  // The records written since the last take, into `into`; the unit keeps the room `into` had,
+  // for the records that follow.
+  void take(std::string& into) {
+    flush();
+    into.swap(text_);
+    text_.clear();
+  }
 
  protected:
   void emit(const char* p, std::size_t n) override { text_.append(p, n); }

@@ -15,6 +15,7 @@
 #include "driver/run.h"
 #include "gen/gen_fixture.h"
 #include "gen/generation.h"
+#include "gen/schedule.h"
 #include "gen/scratch.h"
 #include "records/errors.h"
 #include "support.h"

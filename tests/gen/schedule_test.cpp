@@ -1,6 +1,6 @@
 // The generation schedule of a job of one pass: warm-up, periods and their volume tables,
 // projections, and what the generated flows reproduce.
-#include "gen/passes.h"
+#include "gen/schedule.h"
 
 #include <gtest/gtest.h>
 

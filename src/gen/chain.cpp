@@ -1,0 +1,198 @@
+#include "gen/chain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "gen/gen_listing.h"
+#include "gen/generation.h"
+
+namespace flowsynth {
+
+// One period on its way along the chain: its place, the tables it is generated in, and the
+// records of its listing.
+struct GenerationChain::Period {
+  PeriodPlace at;
+  Table2<Real, MAXMOS, MAXSTA> Q;
+  Table2<Real, 12, MAXSTA> GMEAN, GSD;
+  Real YRSG;
+  Table1<Real, MAXSTA> ZVAL;
+  int ISEED = 0;
+  std::int32_t IYRAN = 0;
+  Table1<std::int64_t, 13> IVAL;
+  Table2<Real, 30, MAXSTA> VOL;
+  Table1<Real, MAXSTA> AVMO;
+  std::string report, cards;  // whole records
+  bool scanned = false;       // VOL and AVMO hold the scan of its volumes
+
+  PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL, VOL, AVMO}; }
+};
+
+int default_generation_threads() {
+  int n = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    n = n > 0 ? std::min(n, count) : count;
+  }
+#endif
+  if (n <= 1) return 0;
+  return std::min(n, GenerationChain::kMostThreads);
+}
+
+bool GenerationChain::suits(const Job& J) {
+  const int years = J.NYMXG > 0 ? J.NYMXG : 100;
+  return J.NPASS <= 1 && J.NPROJ <= 0 && J.NYRG > 0 && years <= MAXYRS && J.NSTA >= 1 &&
+         J.NSTA <= MAXSTA && J.KFIRST == 1 && J.NSTAPV == 0;
+}
+
+std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& model, int threads,
+                                                        bool cards_in_report) {
+  std::unique_ptr<GenerationChain> chain(new GenerationChain(model, cards_in_report));
+  try {
+    if (threads >= 3) {
+      chain->threads_[0] = std::thread([c = chain.get()] { c->run(true, false); });
+      chain->threads_[1] = std::thread([c = chain.get()] { c->run(false, true); });
+    } else {
+      chain->threads_[0] = std::thread([c = chain.get()] { c->run(true, true); });
+    }
+  } catch (const std::system_error&) {
+    return nullptr;  // the system starts no more threads: the job generates on its own
+  }
+  return chain;
+}
+
+GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report)
+    : model_(model), cards_in_report_(cards_in_report) {
+  // The warm-up, then the periods that take up the years asked for.
+  const long long years = model_.NYMXG > 0 ? model_.NYMXG : 100;
+  periods_ = 1 + (model_.NYRG + years - 1) / years;
+  for (auto& p : ring_) p = std::make_unique<Period>();
+  ISEED_ = model_.ISEED;
+  IYRAN_ = model_.IYRAN;
+  left_ = model_.NYRG;
+}
+
+GenerationChain::~GenerationChain() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void GenerationChain::run(bool generating, bool listing) {
+  try {
+    for (long long i = 0; i < periods_; ++i) {
+      {
+        // A generating thread waits for a free period of the ring, a listing thread for a
+        // period generated.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stop_ || (generating ? i < released_ + kRing : i < generated_);
+        });
+        if (stop_) return;
+      }
+      Period& p = *ring_[i % kRing];
+      if (generating) generate(p, i);
+      if (listing) list(p);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generating) generated_ = i + 1;
+        if (listing) listed_ = i + 1;
+      }
+      changed_.notify_all();
+    }
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failure_ == nullptr) failure_ = std::current_exception();
+      stop_ = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+// The schedule as the job runs it: the warm-up (period i = 0), two years numbered -1 and 0 from
+// deviates of 0.0; then periods of NYMXG years, the last one taking the years left, each
+// numbered on from the one before.
+void GenerationChain::generate(Period& p, long long i) {
+  if (i == 0) {
+    p.at = PeriodPlace{0, 1, 2, 0, -2};
+    for (int s = 1; s <= MAXSTA; ++s) ZVAL_(s) = 0.0;
+  } else {
+    const int nyper = std::min(model_.NYMXG > 0 ? model_.NYMXG : 100, left_);
+    left_ -= nyper;
+    IPER_ += 1;
+    p.at = PeriodPlace{IPER_, 1, nyper, 0, IYEAR_};
+  }
+  p.ZVAL = ZVAL_;
+  p.ISEED = ISEED_;
+  p.IYRAN = IYRAN_;
+  generate_period(model_, p.at, p.tables());
+  ZVAL_ = p.ZVAL;
+  ISEED_ = p.ISEED;
+  IYRAN_ = p.IYRAN;
+  IYEAR_ = period_end_year(p.at);
+}
+
+void GenerationChain::list(Period& p) {
+  OutUnit* cards = cards_in_report_ ? &report_ : &cards_;
+  convert_and_list_period(model_, p.at, p.tables(), report_, cards);
+  p.scanned = volume_table_follows(model_, p.at);
+  report_.take(p.report);
+  cards_.take(p.cards);
+}
+
+void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
+  long long i = 0;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failure_ != nullptr || listed_ > taken_; });
+    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    i = taken_++;
+  }
+  Period& p = *ring_[i % kRing];
+  if (!(p.at == period_place(J))) {
+    std::fprintf(stderr,
+                 "flowsynth: internal error: the period generated ahead (IPER %d, years %d-%d, "
+                 "IYRB %d) is not the job's (IPER %d, years %d-%d, IYRB %d)\n",
+                 p.at.IPER, p.at.IYBEG, p.at.NYPER, p.at.IYRB, J.IPER, J.IYBEG, J.NYPER, J.IYRB);
+    std::abort();
+  }
+  report.records(p.report);
+  if (cards != nullptr && !cards_in_report_) cards->records(p.cards);
+  // The job's tables as its own generation, conversion and listing of the period leave them.
+  const int t_first = month_index(p.at.IYBEG, 1), t_last = month_index(p.at.NYPER, 12);
+  for (int s = 1; s <= model_.NSTA + model_.NCOMB; ++s) J.Q.copy_run(p.Q, s, t_first, t_last);
+  for (int s = 1; s <= model_.NSTA; ++s) {
+    J.GMEAN.copy_run(p.GMEAN, s, 1, 12);
+    J.GSD.copy_run(p.GSD, s, 1, 12);
+  }
+  J.YRSG = p.YRSG;
+  J.ZVAL = p.ZVAL;
+  J.ISEED = p.ISEED;
+  J.IYRAN = p.IYRAN;
+  if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
+  if (p.scanned) {
+    for (int s = model_.KFIRST; s <= model_.NSTA + model_.NCOMB; ++s) {
+      J.VOL.copy_run(p.VOL, s, 1, 30);
+      J.AVMO(s) = p.AVMO(s);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = i + 1;  // its place in the ring is free for the period kRing on
+  }
+  changed_.notify_all();
+}
+
+}  // namespace flowsynth
