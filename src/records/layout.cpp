@@ -134,6 +134,16 @@ Layout::Layout(std::string_view text) : text_(text) {
     }
     if (col > max_col_) max_col_ = col;
   }
+  col = 0;
+  for (const Desc& d : ops_) {
+    if (d.op == Op::I) {
+      integer_record_.push_back({col, d.w, d.d});
+    } else if (d.op != Op::X) {
+      integer_record_.clear();
+      break;
+    }
+    col += d.w;
+  }
 }
 
 }  // namespace flowsynth

@@ -36,12 +36,23 @@ class Layout {
   // The rightmost column that one record of this layout can reach.
   int max_columns() const { return max_col_; }
 
+  // An integer field of a layout of one record of integer fields and blanks only (I and nX
+  // descriptors, such as (1X,I4,I6,12I8,I10)): its first column (0-based), width and least
+  // digits.
+  struct IntegerField {
+    int col, w, m;
+  };
+  // The fields of such a layout, left to right, for a record written in one go; empty for any
+  // other layout.
+  const std::vector<IntegerField>& integer_record() const { return integer_record_; }
+
  private:
   std::string text_;
   std::vector<Desc> ops_;
   std::string lits_;
   std::size_t restart_ = 0;
   int max_col_ = 0;
+  std::vector<IntegerField> integer_record_;
 };
 
 }  // namespace flowsynth

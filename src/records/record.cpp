@@ -115,7 +115,28 @@ void RecordWriter::a(std::string_view text) {
   advance(w);
 }
 
+void RecordWriter::integer_record(const std::int64_t* v) {
+  // The record blank first, as a whole; then each field's digits and sign.
+  const auto& fields = layout_.integer_record();
+  const int n = static_cast<int>(fields.size());
+  const int len = layout_.max_columns();
+  char* const buf = buf_;
+  std::memset(buf, ' ', static_cast<std::size_t>(len));
+  const Layout::IntegerField* f = fields.data();
+  for (int j = 0; j < n; ++j)
+    if (!put_int_on_blanks(buf + f[j].col, f[j].w, f[j].m, v[j])) [[unlikely]]
+      unit_.asterisks_at(values_ + j);
+  k_ = nops_;
+  col_ = len_ = len;
+  values_ += n;
+}
+
 void RecordWriter::ints(const std::int64_t* v, int n) {
+  if (k_ == 0 && col_ == 0 && n > 0 && n == static_cast<int>(layout_.integer_record().size()))
+    [[likely]] {
+    integer_record(v);
+    return;
+  }
   const Desc* const ops = ops_;
   const std::size_t nops = nops_;
   char* buf = buf_;

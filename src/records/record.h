@@ -71,6 +71,8 @@ class RecordWriter {
     if (col_ > len_) len_ = col_;
   }
   void blank_gap();
+  // ints() of all the fields of a layout of integer fields and blanks, at the start of a record.
+  void integer_record(const std::int64_t* v);
   const Desc& next_data(Op want);
   void run_to_data();
   void put_literal(std::string_view s);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/errors.h"
+#include "records/fields.h"
 #include "support.h"
 
 namespace flowsynth {
@@ -77,6 +78,41 @@ TEST(Writer, LayoutIsTakenUpAgainAtItsLastTopLevelGroup) {
     for (const char* t : {"ABCD", "EFGH", "IJKL", "MNOP", "QRST", "UVWX"}) w.a(t);
   });
   EXPECT_EQ(s, " ABCEFGHIJKL\n MNOQRSTUVWX\n");
+}
+
+// A layout of integer fields and blanks only is written in one go, the record blanked first: the
+// same record, and the same fields counted as asterisks, as the values written one at a time.
+TEST(Writer, IntegerRecordInOneGoIsTheOneWrittenFieldByField) {
+  const std::int64_t kValues[] = {0,      7,      -1,    -999,     -1000,        9999,
+                                  12345,  -12345, 99999, 123456789, 1234567890123, kNoInteger,
+                                  INT64_MIN + 1};
+  const struct {
+    const char* layout;
+    int fields;
+  } layouts[] = {{"(1X,I4,I6,12I8,I10)", 15}, {"(2I4,12I6)", 14}, {"(I3,2X,I2.2,I5.3,3X,I1)", 4}};
+  for (const auto& l : layouts) {
+    const Layout layout(l.layout);
+    for (std::size_t first = 0; first < std::size(kValues); ++first) {
+      std::int64_t v[15];
+      for (int k = 0; k < l.fields; ++k) v[k] = kValues[(first + k) % std::size(kValues)];
+      MemoryOut whole(3, "report"), by_field(3, "report");
+      long long whole_stars = 0, field_stars = 0;
+      {
+        AsteriskWatch watch(&whole);
+        write(whole, layout, each(0, l.fields - 1, [&](int k) { return v[k]; }));
+        whole_stars = watch.fields();
+      }
+      {
+        AsteriskWatch watch(&by_field);
+        RecordWriter w(by_field, layout);
+        for (int k = 0; k < l.fields; ++k) w.i(v[k]);
+        w.end();
+        field_stars = watch.fields();
+      }
+      EXPECT_EQ(whole.text(), by_field.text()) << l.layout << " from value " << first;
+      EXPECT_EQ(whole_stars, field_stars) << l.layout << " from value " << first;
+    }
+  }
 }
 
 TEST(Writer, ValueHelpers) {
