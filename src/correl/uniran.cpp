@@ -67,18 +67,20 @@ void draw_normal_deviates(std::int32_t& ISEED, std::int32_t& IYRAN, float* out, 
       x[i] = (kJumps.to_lane[i] * state) & kMask;
       acc[i] = 0.0f;
     }
-    // The same steps as normal_deviate: each partial sum evaluated in double and rounded to a
-    // 4-byte real, the uniform numbers added and subtracted in turn.
+    // The same steps as normal_deviate: the uniform numbers added and subtracted in turn, each
+    // partial sum evaluated in double and rounded to a 4-byte real. The sum or difference of two
+    // 4-byte reals, rounded first to a double and then to a 4-byte real, is the one the 4-byte
+    // arithmetic rounds once: a double holds more than twice the digits and two more (53 >=
+    // 2 * 24 + 2), which makes the first rounding harmless. So the sums are made in 4-byte
+    // arithmetic, twice the lanes at a time, with the very same results.
     for (int k = 0; k < 6; ++k) {
       for (int i = 0; i < kLanes; ++i) {
         x[i] = (kMultiplier * x[i]) & kMask;
-        const float u = static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
-        acc[i] = static_cast<float>(static_cast<double>(acc[i]) + static_cast<double>(u));
+        acc[i] = acc[i] + static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
       }
       for (int i = 0; i < kLanes; ++i) {
         x[i] = (kMultiplier * x[i]) & kMask;
-        const float u = static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
-        acc[i] = static_cast<float>(static_cast<double>(acc[i]) - static_cast<double>(u));
+        acc[i] = acc[i] - static_cast<float>(static_cast<std::int32_t>(x[i])) * kScale;
       }
     }
     for (int i = 0; i < b; ++i) out[i] = acc[i];

@@ -46,14 +46,18 @@ struct Scan {
 };
 
 // The running state of one slot's scan, and the volumes found so far: vol[i] is VOL(i, s) and
-// avmo AVMO(s) until the scan stores them.
+// avmo AVMO(s) until the scan stores them. Each running sum is a 4-byte real that every month
+// adds to or takes from: rounded first to a double and then to a 4-byte real, the sum or the
+// difference of two 4-byte reals is the one that 4-byte arithmetic rounds once (a double holds
+// more than twice the digits and two more, 53 >= 2 * 24 + 2), so the scan adds in 4-byte
+// arithmetic and does not wait for two conversions every month.
 struct Running {
-  int run = 0;    // recorded flows: months in the current run of recorded months
-  Real sum6;      // running 6-month volume
-  Real sum54;     // running 54-month volume
-  int count = 0;  // months entered in the average
-  Real vol[31];
-  Real avmo;
+  int run = 0;     // recorded flows: months in the current run of recorded months
+  float sum6 = 0;  // running 6-month volume
+  float sum54 = 0; // running 54-month volume
+  int count = 0;   // months entered in the average
+  float vol[31];
+  float avmo = 0;
 };
 
 // Month t of combination j (slot s): the ratio-weighted sum of its stations' flows, missing as
@@ -74,17 +78,17 @@ void form_combination_month(Job& J, int t, int s, int j) {
 // Q(t, s).
 // kPeriod: scan.period, known when the scan is compiled.
 template <bool kPeriod>
-[[gnu::always_inline]] inline void window(const Real* q, int t, int len, int w, Real& sum,
-                                         Real& largest, Real& smallest) {
+[[gnu::always_inline]] inline void window(const Real* q, int t, int len, int w, float& sum,
+                                         float& largest, float& smallest) {
   if constexpr (kPeriod) {
     if (len <= w) {
       largest = sum;
       return;
     }
-    sum -= q[t - w - 1];
+    sum = sum - q[t - w - 1].f();
   } else {
     if (len < w) return;
-    if (len > w) sum -= q[t - w - 1];
+    if (len > w) sum = sum - q[t - w - 1].f();
   }
   if (sum > largest) largest = sum;
   if (sum < smallest) smallest = sum;
@@ -101,22 +105,22 @@ template <bool kPeriod>
     if (s > J->NSTA) form_combination_month(*J, t, s, s - J->NSTA);
     if (q[t - 1] == kMissingFlow) {
       r.run = 0;
-      r.sum6 = 0.0;
-      r.sum54 = 0.0;
+      r.sum6 = 0.0f;
+      r.sum54 = 0.0f;
       return;
     }
     len = r.run;
   }
-  const double x = q[t - 1];
+  const float x = q[t - 1].f();
   if (x > r.vol[m]) r.vol[m] = x;
   if (x < r.vol[m + 15]) r.vol[m + 15] = x;
   if (x > r.vol[kLargest1]) r.vol[kLargest1] = x;
   if (x < r.vol[kSmallest1]) r.vol[kSmallest1] = x;
-  r.sum6 += x;
-  r.sum54 += x;
+  r.sum6 = r.sum6 + x;
+  r.sum54 = r.sum54 + x;
   window<kPeriod>(q, t, len, 6, r.sum6, r.vol[kLargest6], r.vol[kSmallest6]);
   window<kPeriod>(q, t, len, 54, r.sum54, r.vol[kLargest54], r.vol[kSmallest54]);
-  r.avmo += x;
+  r.avmo = r.avmo + x;
   r.count = r.count + 1;
 }
 
@@ -127,9 +131,8 @@ template <bool kPeriod>
 void scan_slot(Job* J, const Table2<Real, MAXMOS, MAXSTA>& Q, const Scan& scan, int s, Real* vol,
                Real& avmo) {
   Running r;
-  for (int i = 1; i <= 15; ++i) r.vol[i] = -1.0E9;
-  for (int i = 16; i <= 30; ++i) r.vol[i] = 1.0E9;
-  r.avmo = 0.0;
+  for (int i = 1; i <= 15; ++i) r.vol[i] = -1.0E9f;
+  for (int i = 16; i <= 30; ++i) r.vol[i] = 1.0E9f;
   // The months read, t0 + 1 .. t0 + 12 years, and the windows before them lie in the series.
   if (scan.years > 0) {
     check_index(scan.t0 + 1, MAXMOS);
@@ -145,7 +148,7 @@ void scan_slot(Job* J, const Table2<Real, MAXMOS, MAXSTA>& Q, const Scan& scan, 
   }
   for (int i = 1; i <= 30; ++i) vol[i - 1] = r.vol[i];
   if (r.count > 0)
-    avmo = r.avmo / static_cast<double>(r.count);
+    avmo = static_cast<double>(r.avmo) / static_cast<double>(r.count);
   else
     avmo = 0.0;
 }
