@@ -20,14 +20,29 @@ const Layout kGeneratedRow("(1X,I4,I6,12I8,I10)");
 const Layout kFlowPunch("(2I4,12I6)");
 
 // The rounded flows of year iy of the series q (q[t - 1] is Q(t, s)) and their total, in
-// ival(1..13).
-void year_values(const Real* q, int iy, Table1<std::int64_t, 13>& ival) {
-  for (int m = 1; m <= 12; ++m) ival(m) = round_flow(q[month_index(iy, m) - 1]);
+// ival[0..12].
+void year_values(const Real* q, int iy, std::int64_t* ival) {
+  const Real* const year = q + month_index(iy, 1) - 1;
+  // Flows plus 0.5 within the 32-bit integers, as nearly all are, truncate alike in 32 and 64
+  // bits, and twelve of them sum without overflow: the year is rounded and summed in one sweep.
+  double r[12];
+  bool small = true;
+  for (int m = 0; m < 12; ++m) {
+    r[m] = static_cast<double>(year[m]) + 0.5;
+    small &= (r[m] > -2147483648.0) & (r[m] < 2147483648.0);
+  }
+  if (small) [[likely]] {
+    std::int64_t total = 0;
+    for (int m = 0; m < 12; ++m) total += ival[m] = static_cast<std::int32_t>(r[m]);
+    ival[12] = total;
+    return;
+  }
+  for (int m = 0; m < 12; ++m) ival[m] = round_flow(year[m]);
   // The year total of the rounded monthly flows. A month without an integer value, or a total
   // beyond the integers, leaves the total without one too (it prints as asterisks).
   std::int64_t total = 0;
-  for (int m = 1; m <= 12; ++m) total = add_flow(total, ival(m));
-  ival(13) = total;
+  for (int m = 0; m < 12; ++m) total = add_flow(total, ival[m]);
+  ival[12] = total;
 }
 
 // The header of slot s and, for a period of more than 19 years, the control lines of its
@@ -56,18 +71,28 @@ void period_heading(Job& J, Units& io) {
 
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+  const bool punched = M.IPCHQ > 0 && cards != nullptr;
   for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
     list_slot_heading(M, at, T, s, report);
     const Real* q = T.Q.column(s);
+    check_index(month_index(at.IYBEG, 1), MAXMOS);
+    if (at.NYPER >= at.IYBEG) check_index(month_index(at.NYPER, 12), MAXMOS);
+    // The values of a row: the station, the year, the twelve rounded flows and their total; a
+    // card takes all but the total.
+    std::int64_t row[15];
+    row[0] = M.ISTA(s);
+    row[1] = 0;  // no year listed yet
     int year = at.IYRB;
     for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) {
       year += 1;
       if (year <= 0) continue;  // a warm-up year
-      year_values(q, iy, T.IVAL);
-      write(report, kGeneratedRow, M.ISTA(s), year, each(1, 13, [&](int k) { return T.IVAL(k); }));
-      if (M.IPCHQ > 0 && cards != nullptr)
-        write(*cards, kFlowPunch, M.ISTA(s), year, each(1, 12, [&](int k) { return T.IVAL(k); }));
+      row[1] = year;
+      year_values(q, iy, row + 2);
+      write_integers(report, kGeneratedRow, row, 15);
+      if (punched) write_integers(*cards, kFlowPunch, row, 14);
     }
+    if (row[1] > 0)
+      for (int k = 1; k <= 13; ++k) T.IVAL(k) = row[k + 1];  // as the last year listed leaves it
   }
 }
 

@@ -137,7 +137,9 @@ Layout::Layout(std::string_view text) : text_(text) {
   col = 0;
   for (const Desc& d : ops_) {
     if (d.op == Op::I) {
-      integer_record_.push_back({col, d.w, d.d});
+      const std::int64_t low = d.d > 1 || d.w < 4 ? 10000 : d.w >= 5 ? -9999 : 0;
+      integer_record_.push_back(
+          {col, d.w, d.d, col + d.w - 4, low, static_cast<std::uint64_t>(10000 - low)});
     } else if (d.op != Op::X) {
       integer_record_.clear();
       break;

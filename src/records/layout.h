@@ -38,9 +38,13 @@ class Layout {
 
   // An integer field of a layout of one record of integer fields and blanks only (I and nX
   // descriptors, such as (1X,I4,I6,12I8,I10)): its first column (0-based), width and least
-  // digits.
+  // digits; and the values low .. low + span - 1 that it shows as their digits, sign and leading
+  // blanks alone, in its last four columns from `four` on (-9999 .. 9999 when w >= 5 and m <= 1,
+  // 0 .. 9999 when w = 4 and m <= 1, none otherwise).
   struct IntegerField {
-    int col, w, m;
+    int col, w, m, four;
+    std::int64_t low;
+    std::uint64_t span;
   };
   // The fields of such a layout, left to right, for a record written in one go; empty for any
   // other layout.

@@ -115,28 +115,7 @@ void RecordWriter::a(std::string_view text) {
   advance(w);
 }
 
-void RecordWriter::integer_record(const std::int64_t* v) {
-  // The record blank first, as a whole; then each field's digits and sign.
-  const auto& fields = layout_.integer_record();
-  const int n = static_cast<int>(fields.size());
-  const int len = layout_.max_columns();
-  char* const buf = buf_;
-  std::memset(buf, ' ', static_cast<std::size_t>(len));
-  const Layout::IntegerField* f = fields.data();
-  for (int j = 0; j < n; ++j)
-    if (!put_int_on_blanks(buf + f[j].col, f[j].w, f[j].m, v[j])) [[unlikely]]
-      unit_.asterisks_at(values_ + j);
-  k_ = nops_;
-  col_ = len_ = len;
-  values_ += n;
-}
-
 void RecordWriter::ints(const std::int64_t* v, int n) {
-  if (k_ == 0 && col_ == 0 && n > 0 && n == static_cast<int>(layout_.integer_record().size()))
-    [[likely]] {
-    integer_record(v);
-    return;
-  }
   const Desc* const ops = ops_;
   const std::size_t nops = nops_;
   char* buf = buf_;
@@ -169,6 +148,35 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
   col_ = col;
   len_ = len;
   values_ += n;
+}
+
+void write_integers(OutUnit& unit, const Layout& layout, const std::int64_t* v, int n) {
+  const auto& fields = layout.integer_record();
+  if (n != static_cast<int>(fields.size()) || n == 0) {
+    RecordWriter w(unit, layout);
+    w.ints(v, n);
+    w.end();
+    return;
+  }
+  // The record blank first, as a whole; then each field's digits and sign.
+  const int len = layout.max_columns();
+  if (len > static_cast<int>(OutUnit::kRecordMax)) layout_fault(layout, "record too long");
+  char* const buf = unit.begin_record();
+  std::memset(buf, ' ', static_cast<std::size_t>(len));
+  const Layout::IntegerField* f = fields.data();
+  for (int j = 0; j < n; ++j) {
+    const std::int64_t x = v[j];
+    if (static_cast<std::uint64_t>(x - f[j].low) < f[j].span) [[likely]] {
+      // Most flows and all station numbers: four characters from the table end the field.
+      const std::uint64_t u = x < 0 ? 0 - static_cast<std::uint64_t>(x) : x;
+      char* const four = buf + f[j].four;
+      std::memcpy(four, &field_detail::kFour.text[u], 4);
+      if (x < 0) four[2 - (u >= 10) - (u >= 100) - (u >= 1000)] = '-';
+    } else if (!put_int_on_blanks(buf + f[j].col, f[j].w, f[j].m, x)) {
+      unit.asterisks_at(j);
+    }
+  }
+  unit.end_record(static_cast<std::size_t>(len), true);
 }
 
 void RecordWriter::end() {

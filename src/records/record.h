@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -71,8 +72,6 @@ class RecordWriter {
     if (col_ > len_) len_ = col_;
   }
   void blank_gap();
-  // ints() of all the fields of a layout of integer fields and blanks, at the start of a record.
-  void integer_record(const std::int64_t* v);
   const Desc& next_data(Op want);
   void run_to_data();
   void put_literal(std::string_view s);
@@ -120,6 +119,11 @@ class AsteriskWatch {
   AsteriskCount seen_;
 };
 
+// The integer values v[0..n-1] through the layout: the record that write() writes with them. A
+// layout of one record of integer fields and blanks only, given a value for each of its fields,
+// is written in one go, without a walk of the layout (the rows of the listings, the flow cards).
+void write_integers(OutUnit& unit, const Layout& layout, const std::int64_t* v, int n);
+
 // A run of values produced by fn(lo) .. fn(hi), for one call of write().
 template <class Fn>
 struct Each {
@@ -149,23 +153,36 @@ struct Integers : std::is_integral<V> {};
 template <class Fn>
 struct Integers<Each<Fn>> : std::is_integral<decltype(std::declval<Fn>()(0))> {};
 
+// Up to kSize values at a time; a write of no more than that goes to write_integers whole.
 class Batch {
  public:
-  explicit Batch(RecordWriter& w) : w(w) {}
+  Batch(OutUnit& unit, const Layout& layout) : unit_(unit), layout_(layout) {}
   void add(std::int64_t x) {
-    v[n++] = x;
-    if (n == kSize) flush();
+    v_[n_++] = x;
+    if (n_ == kSize) flush();
   }
-  void flush() {
-    w.ints(v, n);
-    n = 0;
+  // The values gathered so far, and the end of the write.
+  void finish() {
+    if (!writer_) {
+      write_integers(unit_, layout_, v_, n_);
+      return;
+    }
+    flush();
+    writer_->end();
   }
 
  private:
   static constexpr int kSize = 32;
-  RecordWriter& w;
-  std::int64_t v[kSize];
-  int n = 0;
+  void flush() {
+    if (!writer_) writer_.emplace(unit_, layout_);
+    writer_->ints(v_, n_);
+    n_ = 0;
+  }
+  OutUnit& unit_;
+  const Layout& layout_;
+  std::optional<RecordWriter> writer_;
+  std::int64_t v_[kSize];
+  int n_ = 0;
 };
 template <class V>
 void gather(Batch& b, const V& v) {
@@ -178,18 +195,19 @@ void gather(Batch& b, const Each<Fn>& e) {
 }  // namespace detail
 
 // Writes the values in order through the layout, then ends the write. A write of integers only
-// (the rows of the listings, the flow cards) takes them all in one batch.
+// (the rows of the listings, the flow cards) takes them in batches, a short one in one go.
 template <class... Vs>
 void write(OutUnit& unit, const Layout& layout, const Vs&... values) {
-  RecordWriter w(unit, layout);
   if constexpr (sizeof...(Vs) > 0 && (detail::Integers<Vs>::value && ...)) {
-    detail::Batch b(w);
+    detail::Batch b(unit, layout);
     (detail::gather(b, values), ...);
-    b.flush();
+    b.finish();
+    return;
   } else {
+    RecordWriter w(unit, layout);
     (detail::put(w, values), ...);
+    w.end();
   }
-  w.end();
 }
 
 // Names a field of a card for diagnostics: {"flow of month", 3} is "flow of month 3", and
