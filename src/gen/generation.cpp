@@ -294,10 +294,11 @@ SlotConversion::SlotConversion(const GenerationModel& M, const PeriodTables& T, 
 }
 
 // Steps 1 to 5 of the conversion: the logarithm y of the flow of deviate q in column c, whose
-// skew is not 0.0 when kSkewed, rescaled when kRescale. The limits are chosen rather than
-// branched to (the damped value is computed in any case), so that a loop over the months of a
-// column runs several at a time.
-template <bool kSkewed, bool kRescale>
+// skew is not 0.0 when kSkewed, rescaled when kRescale, and whose STDDEV is above 0.3 when
+// kDamped (a column whose STDDEV is 0.3 or less damps no deviate). The limits are chosen rather
+// than branched to (the damped value is computed in any case), so that a loop over the months of
+// a column runs several at a time.
+template <bool kSkewed, bool kRescale, bool kDamped>
 [[gnu::always_inline]] inline Real SlotConversion::logarithm(const Column& c, Real q) {
   Real K = q;
   if constexpr (kSkewed) {
@@ -314,15 +315,34 @@ template <bool kSkewed, bool kRescale>
     K = choose((int(g < 0.0) & int(K > L)) | (int(g > 0.0) & int(K < L)), L, K);
   }
   // The part of a high deviate above 2.0 is shrunk in the ratio 0.3 : STDDEV.
-  const Real damped = (K - 2.0) * 0.3 / c.stddev + 2.0;
-  K = choose(int(K > 2.0) & int(c.stddev > 0.3), damped, K);
+  if constexpr (kDamped) {
+    const Real damped = (K - 2.0) * 0.3 / c.stddev + 2.0;
+    K = choose(int(K > 2.0), damped, K);
+  }
   return K * c.stddev + c.xmean;
 }
 
 // The logarithms of the deviates q[0], q[12], ... q[12 (n - 1)] of column c, in y[0..n-1].
-template <bool kSkewed, bool kRescale>
+template <bool kSkewed, bool kRescale, bool kDamped>
 void SlotConversion::logarithms(const Column& c, const Real* q, int n, float* y) {
-  for (int i = 0; i < n; ++i) y[i] = logarithm<kSkewed, kRescale>(c, q[12 * i]).f();
+  float d[MAXYRS + 2];  // the deviates side by side, for a loop that takes several at a time
+  for (int i = 0; i < n; ++i) d[i] = q[12 * i].f();
+  for (int i = 0; i < n; ++i) y[i] = logarithm<kSkewed, kRescale, kDamped>(c, d[i]).f();
+}
+
+// The logarithms of column c, by the variant of its skew, rescaling and damping.
+void SlotConversion::column_logarithms(const Column& c, const Real* q, int n, float* y) const {
+  const bool damped = c.stddev > 0.3;
+  if (c.g == 0.0) {
+    if (damped) logarithms<false, false, true>(c, q, n, y);
+    else logarithms<false, false, false>(c, q, n, y);
+  } else if (rescale_) {
+    if (damped) logarithms<true, true, true>(c, q, n, y);
+    else logarithms<true, true, false>(c, q, n, y);
+  } else {
+    if (damped) logarithms<true, false, true>(c, q, n, y);
+    else logarithms<true, false, false>(c, q, n, y);
+  }
 }
 
 // Steps 6 and 7: the tandem limit and the limit at zero of the flow q of month t.
@@ -350,17 +370,11 @@ void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series, int t_
   // the months of a slot are independent of one another until the tandem limit, which reads the
   // other slots only.
   float y[MAXYRS + 2], flow[MAXYRS + 2];
-  const bool rescale = rescale_;
   for (int m = 1; m <= 12; ++m) {
     const Column c = col_[m - 1];  // a copy, which the stores of the loops cannot touch
     const int first = t_first + (m - month_of(t_first) + 12) % 12;
     const int n = first <= t_last ? (t_last - first) / 12 + 1 : 0;
-    if (c.g == 0.0)
-      logarithms<false, false>(c, Q + first - 1, n, y);
-    else if (rescale)
-      logarithms<true, true>(c, Q + first - 1, n, y);
-    else
-      logarithms<true, false>(c, Q + first - 1, n, y);
+    column_logarithms(c, Q + first - 1, n, y);
     ten_power_less_n(y, c.incrmt, flow, n);  // std::pow(10.0, y) - INCRMT, stored
     for (int i = 0; i < n; ++i) {
       Real& q = Q[first - 1 + 12 * i];

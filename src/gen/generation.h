@@ -53,10 +53,11 @@ class SlotConversion {
     Real g, gmean, gsd, stddev, xmean, incrmt, qmin;  // SKEW, GMEAN, GSD, ... of the column
     Real bound;  // L = -2.0 / g, the bound of the Pearson type III deviate when g is not 0.0
   };
-  template <bool kSkewed, bool kRescale>
+  template <bool kSkewed, bool kRescale, bool kDamped>
   static Real logarithm(const Column& c, Real q);
-  template <bool kSkewed, bool kRescale>
+  template <bool kSkewed, bool kRescale, bool kDamped>
   static void logarithms(const Column& c, const Real* q, int n, float* y);
+  void column_logarithms(const Column& c, const Real* q, int n, float* y) const;
   void limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int t, Real& q) const;
 
   int s_;
