@@ -25,12 +25,9 @@ struct GenerationChain::Period {
   int ISEED = 0;
   std::int32_t IYRAN = 0;
   Table1<std::int64_t, 13> IVAL;
-  Table2<Real, 30, MAXSTA> VOL;
-  Table1<Real, MAXSTA> AVMO;
   std::string report, cards;  // whole records
-  bool scanned = false;       // VOL and AVMO hold the scan of its volumes
 
-  PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL, VOL, AVMO}; }
+  PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL}; }
 };
 
 int default_generation_threads() {
@@ -147,7 +144,6 @@ void GenerationChain::generate(Period& p, long long i) {
 void GenerationChain::list(Period& p) {
   OutUnit* cards = cards_in_report_ ? &report_ : &cards_;
   convert_and_list_period(model_, p.at, p.tables(), report_, cards);
-  p.scanned = volume_table_follows(model_, p.at);
   report_.take(p.report);
   cards_.take(p.cards);
 }
@@ -182,12 +178,6 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
   J.ISEED = p.ISEED;
   J.IYRAN = p.IYRAN;
   if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
-  if (p.scanned) {
-    for (int s = model_.KFIRST; s <= model_.NSTA + model_.NCOMB; ++s) {
-      J.VOL.copy_run(p.VOL, s, 1, 30);
-      J.AVMO(s) = p.AVMO(s);
-    }
-  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = i + 1;  // its place in the ring is free for the period kRing on

@@ -55,7 +55,7 @@ class GenerationChain {
 
  private:
   struct Period;
-  static constexpr int kRing = 4;  // periods on their way at most
+  static constexpr int kRing = 16;  // periods on their way at most
 
   GenerationChain(const GenerationModel& model, bool cards_in_report);
 

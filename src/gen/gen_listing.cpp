@@ -7,7 +7,6 @@
 #include "records/fields.h"
 #include "records/heading.h"
 #include "records/record.h"
-#include "stats/volumes.h"
 
 namespace flowsynth {
 namespace {
@@ -96,18 +95,11 @@ void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
   }
 }
 
-bool volume_table_follows(const GenerationModel& M, const PeriodPlace& at) {
-  return M.NYMXG > 0 && at.IPER > 0 && at.NYPER >= M.NYMXG;
-}
-
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards) {
   convert_generated_period(M, at, T);
   list_converted_period(M, at, T, report, cards);
   combination_flows(M, at, T);
-  // A generation period occupies the year indices 1..NYPER of the flow table.
-  if (volume_table_follows(M, at))
-    scan_complete_series(T.Q, 1, at.NYPER, M.KFIRST, M.NSTA + M.NCOMB, T.VOL, T.AVMO);
 }
 
 }  // namespace flowsynth

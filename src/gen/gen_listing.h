@@ -24,15 +24,9 @@ int period_end_year(const PeriodPlace& at);
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards);
 
-// Whether the schedule writes the volume tables of the period after it: a period after the
-// warm-up of the NYMXG years asked for. (Such a period of a projection may be followed by the
-// next projection instead; its scan is then of no use, and harmless.)
-bool volume_table_follows(const GenerationModel& M, const PeriodPlace& at);
-
 // Everything of a period after its generation (and, with several passes, after its deviates are
 // saved): the conversion of its deviates to flows, the listing and punch on `report` and
-// `cards`, the combination flows, and the scan of its volumes into VOL and AVMO when a volume
-// table follows.
+// `cards`, and the combination flows.
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards);
 

@@ -38,8 +38,7 @@ PeriodPlace period_place(const Job& J) {
 }
 
 PeriodTables job_tables(Job& J) {
-  return PeriodTables{J.Q,    J.GMEAN, J.GSD,  J.YRSG, J.ZVAL,
-                      J.ISEED, J.IYRAN, J.IVAL, J.VOL,  J.AVMO};
+  return PeriodTables{J.Q, J.GMEAN, J.GSD, J.YRSG, J.ZVAL, J.ISEED, J.IYRAN, J.IVAL};
 }
 
 }  // namespace flowsynth

@@ -57,9 +57,8 @@ PeriodPlace period_place(const Job& J);
 // The tables a period is generated in, under the job's names: the series of every slot (deviates,
 // then flows) and of the combinations, the sums and period statistics of the deviates, the years
 // of the period, the latest deviate of every slot and the random numbers (the state one period
-// hands to the next), the rounded flows of the year listed last, and the period's volumes. They
-// are the job's own tables, or those of a period on its way through the threads that generate
-// ahead.
+// hands to the next), and the rounded flows of the year listed last. They are the job's own
+// tables, or those of a period on its way through the threads that generate ahead.
 struct PeriodTables {
   Table2<Real, MAXMOS, MAXSTA>& Q;
   Table2<Real, 12, MAXSTA>& GMEAN;
@@ -69,8 +68,6 @@ struct PeriodTables {
   int& ISEED;
   std::int32_t& IYRAN;
   Table1<std::int64_t, 13>& IVAL;
-  Table2<Real, 30, MAXSTA>& VOL;
-  Table1<Real, MAXSTA>& AVMO;
 };
 
 PeriodTables job_tables(Job& J);

@@ -177,7 +177,7 @@ void generation_schedule(Job& J, Units& io, int threads) {
           return;  // a short last period: its first pass only, and no volume table
         } else {
           J.ISTAGE = 0;
-          period_volume_tables(J, io);  // of the scan the listing made
+          period_volumes(J, io);
           J.NYPER = J.NYMXG;
         }
         step = Step::kNextPass;

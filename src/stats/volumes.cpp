@@ -95,14 +95,13 @@ template <bool kPeriod>
 }
 
 // Month t (month column m) of slot s; `k` is its place in the period (1 for the first month).
-// The recorded flows of job J form the combination series as they go.
 template <bool kPeriod>
-[[gnu::always_inline]] inline void scan_month(Job* J, int s, const Real* q, int t, int m, int k,
+[[gnu::always_inline]] inline void scan_month(Job& J, int s, const Real* q, int t, int m, int k,
                                              Running& r) {
   int len = k;
   if constexpr (!kPeriod) {
     r.run = r.run + 1;
-    if (s > J->NSTA) form_combination_month(*J, t, s, s - J->NSTA);
+    if (s > J.NSTA) form_combination_month(J, t, s, s - J.NSTA);
     if (q[t - 1] == kMissingFlow) {
       r.run = 0;
       r.sum6 = 0.0f;
@@ -124,12 +123,10 @@ template <bool kPeriod>
   r.count = r.count + 1;
 }
 
-// The scan of slot s of the series Q: VOL(1..30, s) and AVMO(s) (vol[i - 1] is VOL(i, s)). The
-// running state stays in this function, so that the running sums are held in registers from
-// month to month. J is the job whose recorded flows are scanned, null for a period.
+// The scan of slot s: VOL(1..30, s) and AVMO(s). The running state stays in this function, so
+// that the running sums are held in registers from month to month.
 template <bool kPeriod>
-void scan_slot(Job* J, const Table2<Real, MAXMOS, MAXSTA>& Q, const Scan& scan, int s, Real* vol,
-               Real& avmo) {
+void scan_slot(Job& J, const Scan& scan, int s) {
   Running r;
   for (int i = 1; i <= 15; ++i) r.vol[i] = -1.0E9f;
   for (int i = 16; i <= 30; ++i) r.vol[i] = 1.0E9f;
@@ -138,7 +135,7 @@ void scan_slot(Job* J, const Table2<Real, MAXMOS, MAXSTA>& Q, const Scan& scan, 
     check_index(scan.t0 + 1, MAXMOS);
     check_index(scan.t0 + 12 * scan.years, MAXMOS);
   }
-  const Real* q = Q.column(s);  // q[t - 1] is Q(t, s)
+  const Real* q = J.Q.column(s);  // q[t - 1] is Q(t, s)
   int t = scan.t0;
   for (int iy = 1; iy <= scan.years; ++iy) {
     for (int m = 1; m <= 12; ++m) {
@@ -146,11 +143,20 @@ void scan_slot(Job* J, const Table2<Real, MAXMOS, MAXSTA>& Q, const Scan& scan, 
       scan_month<kPeriod>(J, s, q, t, m, t - scan.t0, r);
     }
   }
-  for (int i = 1; i <= 30; ++i) vol[i - 1] = r.vol[i];
+  for (int i = 1; i <= 30; ++i) J.VOL(i, s) = r.vol[i];
   if (r.count > 0)
-    avmo = static_cast<double>(r.avmo) / static_cast<double>(r.count);
+    J.AVMO(s) = static_cast<double>(r.avmo) / static_cast<double>(r.count);
   else
-    avmo = 0.0;
+    J.AVMO(s) = 0.0;
+}
+
+void scan_slots(Job& J, const Scan& scan) {
+  for (int s = J.KFIRST; s <= J.NSTA + J.NCOMB; ++s) {
+    if (scan.period)
+      scan_slot<true>(J, scan, s);
+    else
+      scan_slot<false>(J, scan, s);
+  }
 }
 
 void volume_header(Job& J, Units& io) {
@@ -217,27 +223,16 @@ void volume_tables(Job& J, Units& io, const std::string& section, bool generated
 }  // namespace
 
 void recorded_volumes(Job& J, Units& io) {
-  for (int s = J.KFIRST; s <= J.NSTA + J.NCOMB; ++s)
-    scan_slot<false>(&J, J.Q, Scan{false, 1, J.NYRS}, s, J.VOL.column(s), J.AVMO(s));
+  scan_slots(J, Scan{false, 1, J.NYRS});
   write(*io.report, kMaxRecordedTitle);
   volume_tables(J, io, "MAXIMUM AND MINIMUM VOLUMES OF RECORDED FLOWS", false);
-}
-
-void scan_complete_series(const Table2<Real, MAXMOS, MAXSTA>& Q, int t0, int years, int first,
-                          int last, Table2<Real, 30, MAXSTA>& VOL, Table1<Real, MAXSTA>& AVMO) {
-  for (int s = first; s <= last; ++s)
-    scan_slot<true>(nullptr, Q, Scan{true, t0, years}, s, VOL.column(s), AVMO(s));
 }
 
 void period_volumes(Job& J, Units& io) {
   // A period of the completed record starts at the month index of its first year; a generation
   // period always occupies year indices 1..NYPER of the flow array.
   const int t0 = J.ISTAGE > 0 ? 12 * (J.IPER - 1) * J.MXRCS + 1 : 1;
-  scan_complete_series(J.Q, t0, J.NYPER, J.KFIRST, J.NSTA + J.NCOMB, J.VOL, J.AVMO);
-  period_volume_tables(J, io);
-}
-
-void period_volume_tables(Job& J, Units& io) {
+  scan_slots(J, Scan{true, t0, J.NYPER});
   heading_without_values(*io.report);
   write(*io.report, J.ISTAGE > 0 ? kMaxCompletedTitle : kMaxSyntheticTitle, J.IPER, J.NYPER);
   const std::string section = "MAXIMUM AND MINIMUM VOLUMES FOR PERIOD " + std::to_string(J.IPER) +

@@ -20,12 +20,4 @@ void completed_record_volumes(Job& J, Units& io);
 // the two tables.
 void period_volumes(Job& J, Units& io);
 
-// The tables of period_volumes alone, from the VOL and AVMO of a scan of the period.
-void period_volume_tables(Job& J, Units& io);
-
-// The scan of a period of a complete series, without missing months: VOL(1..30, s) and AVMO(s)
-// of the slots first..last of Q, over the months t0 + 1 .. t0 + 12 years.
-void scan_complete_series(const Table2<Real, MAXMOS, MAXSTA>& Q, int t0, int years, int first,
-                          int last, Table2<Real, 30, MAXSTA>& VOL, Table1<Real, MAXSTA>& AVMO);
-
 }  // namespace flowsynth
