@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # The whole-run benchmark: builds the Release program in build/bench-rel and runs it on the
-# benchmark decks (bench.dat, 10,000 generated years in one pass; the same with 1,000 and
-# 100,000 years; bench-2pass.dat, 10,000 years in two passes). For each it prints the median wall
-# time of several runs (the decks taking turns), the report and card bytes, the report throughput
-# and the peak resident memory; the 10,000-year deck again confined to two processors and to one
-# (taskset), as on a smaller machine, where the program generates ahead on fewer threads or on
-# none; then the time per generated year, the Fortran formatted WRITE of the same machine
-# (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs.
-# Not part of the test suite: it takes about a minute.
-# Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
+# benchmark decks: bench.dat (10,000 generated years in one pass) confined to one processor and
+# to three (taskset), and, on three, the same deck with 1,000 and 100,000 years and the two-pass
+# variant bench-2pass.dat; once each with 1,000,000 years for the peak memory. For each it prints
+# the median wall and processor time (user + sys) of several runs (the decks taking turns), the
+# report and card bytes, the report throughput and the peak resident memory; then the Fortran
+# formatted WRITE of the same machine (../shared/perf-baseline/run.sh, beside the clone, or
+# PERF_BASELINE), run before and after the decks, and the three figures the program is held to:
+# the report throughput on one processor and on three against the Fortran WRITE, and the
+# processor time of the run on three processors against the run on one.
+# Not part of the test suite: it takes one to two minutes.
+# Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 9 by default; 3 for 100,000 years)
+#   BENCH_CPUS: the three processors to run on (by default the last three the process may use);
+#   the one-processor runs take the first of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-7}
+runs=${1:-9}
+baseline=${PERF_BASELINE:-../shared/perf-baseline/run.sh}
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v gfortran >/dev/null || need+=(gfortran)
+command -v taskset >/dev/null || need+=(util-linux)
 [ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
@@ -27,6 +33,15 @@ fi
 cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
 cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth >/dev/null
 program=$PWD/build/bench-rel/flowsynth
+
+# The processors: three of those the process may run on, and the first of them alone.
+if [ -n "${BENCH_CPUS:-}" ]; then
+  three=$BENCH_CPUS
+else
+  three=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | tail -n 3 | paste -sd,)
+fi
+one=${three%%[,-]*}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,100 +53,109 @@ with_years() {
 }
 with_years bench/bench.dat 1000 >"$work/bench-1k.dat"
 cp bench/bench.dat "$work/bench-10k.dat"
+cp bench/bench.dat "$work/bench-10k-1cpu.dat"
 with_years bench/bench.dat 100000 >"$work/bench-100k.dat"
+with_years bench/bench.dat 1000000 >"$work/bench-1m.dat"
 cp bench/bench-2pass.dat "$work/bench-2pass.dat"
 
-# once NAME: one run of the program on $work/NAME.dat, writing new files (as a user's run does:
-# truncating the last run's files in the page cache would be timed too); adds its wall time to
-# TIMES[NAME] and keeps its exit status in STATUS[NAME]. With `confine` set (a taskset command),
-# the run is confined to its processors.
-confine=()
-declare -A TIMES STATUS
+# once NAME CPUS: one run of the program on $work/NAME.dat confined to CPUS, writing new files
+# (as a user's run does: truncating the last run's files in the page cache would be timed too);
+# adds its wall and processor time to WALLS[NAME] and CPUS[NAME] and keeps its exit status in
+# STATUS[NAME].
+declare -A WALLS PTIMES STATUS
 once() {
-  local name=$1 s e rc=0
+  local name=$1 cpus=$2 t rc=0
   printf '%s\n%s\n%s\n' "$work/$name.dat" "$work/$name.report" "$work/$name.cards" \
     >"$work/$name.answers"
   rm -f "$work/$name.report" "$work/$name.cards"
-  s=$EPOCHREALTIME
-  "${confine[@]}" "$program" <"$work/$name.answers" >/dev/null 2>"$work/$name.stderr" || rc=$?
-  e=$EPOCHREALTIME
-  TIMES[$name]+="$s $e "
+  TIMEFORMAT='%3R %3U %3S'
+  t=$({ time taskset -c "$cpus" "$program" <"$work/$name.answers" >/dev/null \
+    2>"$work/$name.stderr" || rc=$?; } 2>&1)
+  WALLS[$name]+="$(awk '{ print $1 }' <<<"$t") "
+  PTIMES[$name]+="$(awk '{ print $2 + $3 }' <<<"$t") "
   STATUS[$name]=$rc
 }
 
-printf '%-22s %9s %11s %11s %9s %9s\n' deck 'wall ms' 'report B' 'cards B' 'MB/s' 'peak KB'
-declare -A WALL MBS
-# row NAME LABEL [KEY]: the median wall time of the runs of NAME, the bytes of its last run's
-# files, the throughput and the peak resident set of one more run (under /usr/bin/time); the
-# figures are kept under KEY (NAME by default).
-row() {
-  local name=$1 key=${3:-$1} wall rpt crd rss mbs
-  if [ "${STATUS[$name]}" -ne 0 ]; then
-    printf '%-22s not yet runnable (exit status %d: %s)\n' "$2" "${STATUS[$name]}" \
-      "$(head -n 1 "$work/$name.stderr")"
-    return 0
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+fortran() {
+  if [ -f "$baseline" ]; then
+    bash "$baseline" | awk '$2 == "(1X,I4,I6,12I8,I10)" { print $3 }'
   fi
-  wall=$(printf '%s\n' ${TIMES[$name]} | paste - - | awk '{ print $2 - $1 }' | sort -n |
-    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  [ -n "${BENCH_DEBUG:-}" ] && printf '%s\n' ${TIMES[$name]} | paste - - |
-    awk '{ printf "  %.1f ms\n", ($2 - $1) * 1000 }' >&2
-  rpt=$(stat -c %s "$work/$name.report")
-  crd=$(stat -c %s "$work/$name.cards")
-  /usr/bin/time -f '%M' -o "$work/rusage" "${confine[@]}" "$program" <"$work/$name.answers" \
-    >/dev/null 2>&1
-  rss=$(tail -n 1 "$work/rusage")
-  mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
-  WALL[$key]=$wall
-  MBS[$key]=$mbs
-  printf '%-22s %9.1f %11d %11d %9s %9d\n' "$2" "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
-    "$rpt" "$crd" "$mbs" "$rss"
 }
 
+printf 'processors: %s, and %s alone\n\n' "$three" "$one"
+fortran_before=$(fortran)
+
 # The decks take turns, round after round, so that a minute in which the machine is slower
-# weighs on all of them alike (the time per year compares them); the 100,000-year deck runs in
-# 3 of the rounds only, spread over them. A deck that fails runs no more.
+# weighs on all of them alike; the 100,000-year deck runs in 3 of the rounds only, spread over
+# them. A deck that fails runs no more.
 long=$(( runs < 3 ? runs : 3 ))
 for ((i = 0; i < runs; i++)); do
-  for name in bench-1k bench-10k bench-100k bench-2pass; do
+  for name in bench-10k-1cpu bench-10k bench-1k bench-100k bench-2pass; do
     [ "${STATUS[$name]:-0}" -eq 0 ] || continue
     [ "$name" = bench-100k ] && [ $(( (i + 1) * long / runs )) -eq $(( i * long / runs )) ] &&
       continue
-    once "$name"
+    if [ "$name" = bench-10k-1cpu ]; then once "$name" "$one"; else once "$name" "$three"; fi
   done
 done
-for name in bench-1k bench-10k bench-100k bench-2pass; do row "$name" "$name.dat"; done
-if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
-  cp "$work/bench-10k.dat" "$work/bench-10k-2.dat"
-  cp "$work/bench-10k.dat" "$work/bench-10k-1.dat"
-  for cpus in 2 1; do
-    confine=(taskset -c "0-$((cpus - 1))")
-    for ((i = 0; i < runs; i++)); do once "bench-10k-$cpus"; done
-    row "bench-10k-$cpus" "bench-10k.dat, $cpus CPU"
-  done
-  confine=()
-fi
+fortran_after=$(fortran)
 
-# The cost of a generated year: the whole run divided by the years, and the cost beyond the run
-# of 1,000 years (which takes away the work that does not depend on the years: the start of the
-# program, the analysis of the recorded flows).
+printf '%-28s %8s %8s %11s %11s %8s %9s\n' deck 'wall ms' 'cpu ms' 'report B' 'cards B' 'MB/s' \
+  'peak KB'
+declare -A WALL PTIME MBS
+# row NAME LABEL CPUS: the median wall and processor time of the runs of NAME, the bytes of its
+# last run's files, the throughput and the peak resident set of one more run (/usr/bin/time).
+row() {
+  local name=$1 cpus=$3 wall ptime rpt crd rss mbs
+  if [ "${STATUS[$name]}" -ne 0 ]; then
+    printf '%-28s not runnable (exit status %d: %s)\n' "$2" "${STATUS[$name]}" \
+      "$(head -n 1 "$work/$name.stderr")"
+    return 0
+  fi
+  wall=$(median ${WALLS[$name]})
+  ptime=$(median ${PTIMES[$name]})
+  rpt=$(stat -c %s "$work/$name.report")
+  crd=$(stat -c %s "$work/$name.cards")
+  /usr/bin/time -f '%M' -o "$work/rusage" taskset -c "$cpus" "$program" \
+    <"$work/$name.answers" >/dev/null 2>&1
+  rss=$(tail -n 1 "$work/rusage")
+  mbs=$(awk -v b="$rpt" -v s="$wall" 'BEGIN { printf "%.1f", b / s / 1e6 }')
+  WALL[$name]=$wall
+  PTIME[$name]=$ptime
+  MBS[$name]=$mbs
+  printf '%-28s %8.1f %8.1f %11d %11d %8s %9d\n' "$2" \
+    "$(awk -v s="$wall" 'BEGIN { print s * 1000 }')" \
+    "$(awk -v s="$ptime" 'BEGIN { print s * 1000 }')" "$rpt" "$crd" "$mbs" "$rss"
+}
+row bench-10k-1cpu "bench.dat, 1 processor" "$one"
+row bench-10k "bench.dat, 3 processors" "$three"
+row bench-1k "1,000 years, 3 processors" "$three"
+row bench-100k "100,000 years, 3 processors" "$three"
+row bench-2pass "bench-2pass.dat, 3 processors" "$three"
+# The longest run, once on each, for its peak memory: its report is some 650 MB.
+for cpus in "$one" "$three"; do
+  rm -f "$work/bench-1m.report" "$work/bench-1m.cards"
+  printf '%s\n%s\n%s\n' "$work/bench-1m.dat" "$work/bench-1m.report" "$work/bench-1m.cards" |
+    /usr/bin/time -f '%e %M' -o "$work/rusage" taskset -c "$cpus" "$program" >/dev/null 2>&1
+  read -r secs kb <"$work/rusage"
+  printf '%-28s %8.0f %8s %11d %11d %8s %9d\n' "1,000,000 years, cpus $cpus" \
+    "$(awk -v s="$secs" 'BEGIN { print s * 1000 }')" - "$(stat -c %s "$work/bench-1m.report")" \
+    "$(stat -c %s "$work/bench-1m.cards")" - "$kb"
+done
+rm -f "$work/bench-1m.report" "$work/bench-1m.cards"
+
 echo
-awk -v a="${WALL[bench-1k]}" -v b="${WALL[bench-10k]}" -v c="${WALL[bench-100k]}" 'BEGIN {
-  printf "time per generated year:     %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
-         b / 1e4 * 1e6, c / 1e5 * 1e6, (c / 1e5) / (b / 1e4)
-  m1 = (b - a) / 9000; m2 = (c - a) / 99000
-  printf "time per year beyond 1,000:  %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
-         m1 * 1e6, m2 * 1e6, m2 / m1
+if [ -z "$fortran_before" ] || [ -z "$fortran_after" ]; then
+  echo "no $baseline: no comparison with the Fortran WRITE"
+  exit 0
+fi
+awk -v b="$fortran_before" -v a="$fortran_after" -v one="${MBS[bench-10k-1cpu]}" \
+    -v three="${MBS[bench-10k]}" -v ps="${PTIME[bench-10k-1cpu]}" \
+    -v pt="${PTIME[bench-10k]}" 'BEGIN {
+  f = (a + b) / 2
+  printf "Fortran WRITE of (1X,I4,I6,12I8,I10): %.1f MB/s before the decks, %.1f after; %.1f on average\n", b, a, f
+  printf "report throughput on 1 processor:   %6.1f MB/s = %.2f x the Fortran WRITE (at least 2)\n", one, one / f
+  printf "report throughput on 3 processors:  %6.1f MB/s = %.2f x the Fortran WRITE (at least 3.5)\n", three, three / f
+  printf "processor time on 3 against 1:      %.1f ms / %.1f ms = %.2f (at most 1.3)\n", pt * 1000, ps * 1000, pt / ps
 }'
-
-echo
-baseline=../shared/perf-baseline/run.sh
-if [ -f "$baseline" ]; then
-  bash "$baseline" | tee "$work/fortran"
-  fortran=$(awk '$2 == "(1X,I4,I6,12I8,I10)" { print $3 }' "$work/fortran")
-  awk -v p="${MBS[bench-10k]}" -v f="$fortran" 'BEGIN {
-    printf "report throughput on bench.dat: %.1f MB/s = %.2f x the Fortran WRITE of integer rows (%.1f MB/s)\n",
-           p, p / f, f
-  }'
-else
-  echo "no $baseline beside the clone: no comparison with the Fortran WRITE"
-fi
