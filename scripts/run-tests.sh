@@ -28,8 +28,10 @@ done
 rm -rf "$memcheck"
 echo "memcheck: no error in ${#decks[@]} decks"
 
+# Without the AVX2 clones of the vector loops, so that the suite runs the code of every x86-64
+# processor too (the GCC build above takes the AVX2 code where the processor has it).
 cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON -DFLOWSYNTH_VECTOR_CLONES=OFF >/dev/null
 cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"

@@ -52,7 +52,8 @@ float normal_deviate(Job& J) {
   return acc.f();
 }
 
-void draw_normal_deviates(std::int32_t& ISEED, std::int32_t& IYRAN, float* out, int n) {
+FLOWSYNTH_VECTOR_CLONES void draw_normal_deviates(std::int32_t& ISEED, std::int32_t& IYRAN,
+                                                  float* out, int n) {
   if (n <= 0) return;
   if (ISEED != kSeed) {  // the restart that the first UNIRAN call would make
     ISEED = kSeed;

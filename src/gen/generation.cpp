@@ -360,8 +360,8 @@ inline void SlotConversion::limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const 
   if (q < 0.0 && c.qmin >= 0.0) q = 0.0;
 }
 
-void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series, int t_first,
-                                    int t_last) const {
+FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series,
+                                                            int t_first, int t_last) const {
   if (t_first > t_last) return;
   check_index(t_first, MAXMOS);
   check_index(t_last, MAXMOS);

@@ -1,5 +1,7 @@
 #include "gen/ten_power.h"
 
+#include "driver/tables.h"
+
 namespace flowsynth::ten_power_detail {
 
 const double kTwoPow[256] = {
@@ -77,7 +79,7 @@ float by_pow(float y, double c) {
 
 namespace flowsynth {
 
-void ten_power_less_n(const float* y, double c, float* out, int n) {
+FLOWSYNTH_VECTOR_CLONES void ten_power_less_n(const float* y, double c, float* out, int n) {
   constexpr int kBatch = 64;
   for (int i0 = 0; i0 < n; i0 += kBatch) {
     const int b = n - i0 < kBatch ? n - i0 : kBatch;
