@@ -324,14 +324,17 @@ template <bool kSkewed, bool kRescale, bool kDamped>
 
 // The logarithms of the deviates q[0], q[12], ... q[12 (n - 1)] of column c, in y[0..n-1].
 template <bool kSkewed, bool kRescale, bool kDamped>
-void SlotConversion::logarithms(const Column& c, const Real* q, int n, float* y) {
+[[gnu::always_inline]] inline void SlotConversion::logarithms(const Column& c, const Real* q,
+                                                             int n, float* y) {
   float d[MAXYRS + 2];  // the deviates side by side, for a loop that takes several at a time
   for (int i = 0; i < n; ++i) d[i] = q[12 * i].f();
   for (int i = 0; i < n; ++i) y[i] = logarithm<kSkewed, kRescale, kDamped>(c, d[i]).f();
 }
 
 // The logarithms of column c, by the variant of its skew, rescaling and damping.
-void SlotConversion::column_logarithms(const Column& c, const Real* q, int n, float* y) const {
+[[gnu::always_inline]] inline void SlotConversion::column_logarithms(const Column& c,
+                                                                    const Real* q, int n,
+                                                                    float* y) const {
   const bool damped = c.stddev > 0.3;
   if (c.g == 0.0) {
     if (damped) logarithms<false, false, true>(c, q, n, y);
