@@ -9,8 +9,9 @@ constexpr float kScale = 0x1p-31f;  // 2^-31 = 4.656613e-10, a 4-byte constant
 // The state x of the generator steps as x' = 65539 x mod 2^31 (the product's sign bit cleared),
 // so k steps at once multiply by 65539^k mod 2^31. A batch of normal deviates starts deviate i of
 // the batch 12 i steps ahead of the current state, and the batch's deviates then run side by
-// side, each its own sequence of twelve uniform numbers and its own 4-byte sum.
-constexpr int kLanes = 16;
+// side, each its own sequence of twelve uniform numbers and its own 4-byte sum; the next batch's
+// deviate i starts 12 kLanes steps after this one's.
+constexpr int kLanes = 32;
 constexpr std::uint32_t kMask = 0x7fffffffu;
 
 constexpr std::uint32_t power_mod(std::uint32_t a, int k) {
@@ -60,12 +61,14 @@ FLOWSYNTH_VECTOR_CLONES void draw_normal_deviates(std::int32_t& ISEED, std::int3
     IYRAN = kSeed;
   }
   std::uint32_t state = static_cast<std::uint32_t>(IYRAN);
+  std::uint32_t start[kLanes];  // the state before the first uniform number of each deviate
+  for (int i = 0; i < kLanes; ++i) start[i] = (kJumps.to_lane[i] * state) & kMask;
   while (n > 0) {
     const int b = n < kLanes ? n : kLanes;
     std::uint32_t x[kLanes];
     float acc[kLanes];
     for (int i = 0; i < kLanes; ++i) {
-      x[i] = (kJumps.to_lane[i] * state) & kMask;
+      x[i] = start[i];
       acc[i] = 0.0f;
     }
     // The same steps as normal_deviate: the uniform numbers added and subtracted in turn, each
@@ -85,6 +88,7 @@ FLOWSYNTH_VECTOR_CLONES void draw_normal_deviates(std::int32_t& ISEED, std::int3
       }
     }
     for (int i = 0; i < b; ++i) out[i] = acc[i];
+    for (int i = 0; i < kLanes; ++i) start[i] = (kJumps.to_lane[kLanes] * start[i]) & kMask;
     state = (kJumps.to_lane[b] * state) & kMask;
     out += b;
     n -= b;

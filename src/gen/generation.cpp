@@ -165,9 +165,10 @@ struct PeriodModel {
   return x;
 }
 
+// Returns the normal deviate after the year's.
 template <int N>
-void regress_year(Table2<Real, MAXMOS, MAXSTA>& series, int iy, const float* e,
-                  PeriodModel& model, Real* zval) {
+const float* regress_year(Table2<Real, MAXMOS, MAXSTA>& series, int iy, const float* e,
+                          PeriodModel& model, Real* zval) {
   Real z[N + 1];
   for (int s = 1; s <= N; ++s) z[s] = zval[s];
   Real* Q[N + 1];
@@ -184,6 +185,7 @@ void regress_year(Table2<Real, MAXMOS, MAXSTA>& series, int iy, const float* e,
     }
   }
   for (int s = 1; s <= N; ++s) zval[s] = z[s];
+  return e;
 }
 
 }  // namespace
@@ -216,18 +218,25 @@ void generate_period(const GenerationModel& M, const PeriodPlace& at, const Peri
   for (int s = 1; s <= MAXSTA; ++s) zval[s] = T.ZVAL(s);
 
   Table2<Real, MAXMOS, MAXSTA>& Q = T.Q;
-  float e[12 * MAXSTA];  // the normal deviates of one year, in the order they are drawn
+  // The normal deviates of the period, drawn at once in the order the years take them.
+  float e[12 * MAXSTA * MAXYRS];
+  if (at.IYBEG <= at.NYPER) {  // years 1..100 at most, so that the deviates fit
+    check_index(at.IYBEG, MAXYRS);
+    check_index(at.NYPER, MAXYRS);
+  }
+  int drawn = 0;
+  for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) drawn += deviates_of_year(M, at, iy);
+  draw_normal_deviates(T.ISEED, T.IYRAN, e, drawn);
+  const float* next = e;
   for (int iy = at.IYBEG; iy <= at.NYPER; ++iy) {
-    const float* next = e;
-    draw_normal_deviates(T.ISEED, T.IYRAN, e, deviates_of_year(M, at, iy));
     // A pass of new stations, in a year after the months a projection keeps.
     if (kept == 0 && first == 1 && month_index(iy, 1) > at.ITLAST) {
       switch (n) {
-        case 1: regress_year<1>(Q, iy, next, model, zval); continue;
-        case 2: regress_year<2>(Q, iy, next, model, zval); continue;
-        case 3: regress_year<3>(Q, iy, next, model, zval); continue;
-        case 4: regress_year<4>(Q, iy, next, model, zval); continue;
-        case 5: regress_year<5>(Q, iy, next, model, zval); continue;
+        case 1: next = regress_year<1>(Q, iy, next, model, zval); continue;
+        case 2: next = regress_year<2>(Q, iy, next, model, zval); continue;
+        case 3: next = regress_year<3>(Q, iy, next, model, zval); continue;
+        case 4: next = regress_year<4>(Q, iy, next, model, zval); continue;
+        case 5: next = regress_year<5>(Q, iy, next, model, zval); continue;
         default: break;
       }
     }
