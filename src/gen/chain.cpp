@@ -25,7 +25,7 @@ struct GenerationChain::Period {
   int ISEED = 0;
   std::int32_t IYRAN = 0;
   Table1<std::int64_t, 13> IVAL;
-  std::string report, cards;  // whole records
+  std::string report;  // the records of its listing: the rows (and cards) of the report
 
   PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL}; }
 };
@@ -141,11 +141,12 @@ void GenerationChain::generate(Period& p, long long i) {
   IYEAR_ = period_end_year(p.at);
 }
 
+// The report's records of the period; its cards come from the job's thread, unless they go among
+// the report's.
 void GenerationChain::list(Period& p) {
-  OutUnit* cards = cards_in_report_ ? &report_ : &cards_;
+  OutUnit* cards = cards_in_report_ ? &report_ : nullptr;
   convert_and_list_period(model_, p.at, p.tables(), report_, cards);
   report_.take(p.report);
-  cards_.take(p.cards);
 }
 
 void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
@@ -165,7 +166,6 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
     std::abort();
   }
   report.records(p.report);
-  if (cards != nullptr && !cards_in_report_) cards->records(p.cards);
   // The job's tables as its own generation, conversion and listing of the period leave them.
   const int t_first = month_index(p.at.IYBEG, 1), t_last = month_index(p.at.NYPER, 12);
   for (int s = 1; s <= model_.NSTA + model_.NCOMB; ++s) J.Q.copy_run(p.Q, s, t_first, t_last);
@@ -178,6 +178,9 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
   J.ISEED = p.ISEED;
   J.IYRAN = p.IYRAN;
   if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
+  // The cards, punched here from the job's flows: the thread that converts and lists has the
+  // most to do.
+  if (!cards_in_report_) list_converted_period(model_, p.at, job_tables(J), nullptr, cards);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = i + 1;  // its place in the ring is free for the period kRing on

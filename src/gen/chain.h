@@ -47,10 +47,11 @@ class GenerationChain {
   GenerationChain& operator=(const GenerationChain&) = delete;
 
   // In place of the generation, conversion and listing of the job's next period: waits for it,
-  // writes its records on `report` and `cards` (its cards when IPCHQ > 0 and they are not among
-  // the report's), and leaves its tables in the job as the job's own generation would. The
-  // period must be the one the job is at (period_place(J)); anything else is a fault of the
-  // program, which stops the run. An exception of a thread of the chain is thrown here.
+  // writes its records on `report`, leaves its tables in the job as the job's own generation
+  // would, and punches its cards on `cards` from them (when IPCHQ > 0 and the cards do not go
+  // among the report's). The period must be the one the job is at (period_place(J)); anything
+  // else is a fault of the program, which stops the run. An exception of a thread of the chain
+  // is thrown here.
   void next(Job& J, OutUnit& report, OutUnit* cards);
 
  private:
@@ -74,8 +75,8 @@ class GenerationChain {
   int ISEED_ = 0;
   std::int32_t IYRAN_ = 0;
   int IYEAR_ = 0, IPER_ = 0, left_ = 0;
-  // The listing thread's units, whose records go to the period listed.
-  MemoryOut report_{3, "report"}, cards_{13, "cards"};
+  // The listing thread's unit, whose records go to the period listed.
+  MemoryOut report_{3, "report"};
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -69,10 +69,11 @@ void period_heading(Job& J, Units& io) {
 }
 
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
   const bool punched = M.IPCHQ > 0 && cards != nullptr;
+  if (report == nullptr && !punched) return;
   for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
-    list_slot_heading(M, at, T, s, report);
+    if (report != nullptr) list_slot_heading(M, at, T, s, *report);
     const Real* q = T.Q.column(s);
     check_index(month_index(at.IYBEG, 1), MAXMOS);
     if (at.NYPER >= at.IYBEG) check_index(month_index(at.NYPER, 12), MAXMOS);
@@ -87,7 +88,7 @@ void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
       if (year <= 0) continue;  // a warm-up year
       row[1] = year;
       year_values(q, iy, row + 2);
-      write_integers(report, kGeneratedRow, row, 15);
+      if (report != nullptr) write_integers(*report, kGeneratedRow, row, 15);
       if (punched) write_integers(*cards, kFlowPunch, row, 14);
     }
     if (row[1] > 0)
@@ -98,7 +99,7 @@ void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards) {
   convert_generated_period(M, at, T);
-  list_converted_period(M, at, T, report, cards);
+  list_converted_period(M, at, T, &report, cards);
   combination_flows(M, at, T);
 }
 

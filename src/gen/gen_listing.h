@@ -19,10 +19,11 @@ int period_end_year(const PeriodPlace& at);
 // `report`, and their punch on `cards` when IPCHQ > 0: for each slot new in the pass
 // (s > NSTAPV), its header when a year of the period is numbered above 0, the control lines of
 // its period statistics when the period has more than 19 years, and the row (1X,I4,I6,12I8,I10)
-// and card (2I4,12I6) of every year numbered above 0. The rounded flows of the last year listed
-// stay in IVAL. Slots kept from an earlier pass are listed by the pass that generated them.
+// and card (2I4,12I6) of every year numbered above 0. Without `report` the cards alone, without
+// `cards` the report alone. The rounded flows of the last year listed stay in IVAL. Slots kept
+// from an earlier pass are listed by the pass that generated them.
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, OutUnit* cards);
+                           const PeriodTables& T, OutUnit* report, OutUnit* cards);
 
 // Everything of a period after its generation (and, with several passes, after its deviates are
 // saved): the conversion of its deviates to flows, the listing and punch on `report` and

@@ -403,7 +403,8 @@ void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
   // The years listed are those numbered above 0; their months after ITLAST are converted, all
   // together: the conversion of a month reads no other month of the slot, and of other slots
   // only the lower ones of its tandem group, converted before it.
-  const long long listed = std::max<long long>(at.IYBEG, static_cast<long long>(at.IYBEG) - at.IYRB);
+  const long long listed =
+      std::max<long long>(at.IYBEG, static_cast<long long>(at.IYBEG) - at.IYRB);
   if (listed > at.NYPER) return;
   const int first = std::max(month_index(static_cast<int>(listed), 1), at.ITLAST + 1);
   const int last = month_index(at.NYPER, 12);
