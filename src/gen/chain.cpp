@@ -14,6 +14,19 @@
 
 namespace flowsynth {
 
+namespace {
+
+// The job asks for a period after the last of the schedule: a fault of the program.
+[[noreturn]] void fault_beyond_schedule(const Job& J) {
+  std::fprintf(stderr,
+               "flowsynth: internal error: period %d (years %d-%d) is beyond the schedule "
+               "generated ahead\n",
+               J.IPER, J.IYBEG, J.NYPER);
+  std::abort();
+}
+
+}  // namespace
+
 // One period on its way along the chain: its place, the tables it is generated in, and the
 // records of its listing.
 struct GenerationChain::Period {
@@ -153,6 +166,7 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
   long long i = 0;
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (taken_ == periods_) fault_beyond_schedule(J);
     changed_.wait(lock, [&] { return failure_ != nullptr || listed_ > taken_; });
     if (failure_ != nullptr) std::rethrow_exception(failure_);
     i = taken_++;
