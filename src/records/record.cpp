@@ -166,7 +166,9 @@ void write_integers(OutUnit& unit, const Layout& layout, const std::int64_t* v, 
   const Layout::IntegerField* f = fields.data();
   for (int j = 0; j < n; ++j) {
     const std::int64_t x = v[j];
-    if (static_cast<std::uint64_t>(x - f[j].low) < f[j].span) [[likely]] {
+    // x within low .. low + span - 1, in the arithmetic of the unsigned integers, which wraps.
+    if (static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(f[j].low) < f[j].span)
+        [[likely]] {
       // Most flows and all station numbers: four characters from the table end the field.
       const std::uint64_t u = x < 0 ? 0 - static_cast<std::uint64_t>(x) : x;
       char* const four = buf + f[j].four;
