@@ -173,7 +173,7 @@ Verdict regression_tests(Job& J, Units& io) {
             // The report says no more than the adjustments above; standard error says why the
             // job stops here.
             note_job_end(J, io,
-                         "the correlation matrix of month " + std::to_string(J.MONTH(m)) +
+                         "the correlation matrix of " + nth_month(J, m) +
                              " could not be made consistent: the regression of station " +
                              std::to_string(J.ISTA(s)) + " stayed inadmissible (DTRMC above 1.0) "
                              "after ten reductions; no flows generated");

@@ -1,5 +1,6 @@
 #include "records/record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +21,23 @@ namespace {
 bool kind_matches(Op have, Op want) { return have == want; }
 
 // A card as it can be shown on a terminal: control characters as '?'.
+// A card's text as a diagnostic shows it: a byte that is not a printable ASCII character (a
+// control character, DEL, a byte of 128 or more) as \xHH, so that it neither reaches the user's
+// terminal raw nor hides among the blanks. "A\aB" gives "A\x07B".
 std::string printable(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127) {
+      out.push_back(ch);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
   return out;
 }
 
@@ -97,6 +111,7 @@ void RecordWriter::a(std::string_view text) {
   int w = d.w > 0 ? d.w : static_cast<int>(text.size());
   if (col_ + w > static_cast<int>(OutUnit::kRecordMax)) layout_fault(layout_, "record too long");
   put_text(buf_ + col_, w, text);
+  ++values_;
   advance(w);
 }
 
@@ -111,6 +126,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
       const int w = ops[k].w, m = ops[k].d;
       ++k;
       put_int(buf + col, w, m, v[j]);
+      if (buf[col] == '*') [[unlikely]] unit_.asterisks_at(values_ + j);
       col += w;
       if (col > len) len = col;
     } else {
@@ -121,6 +137,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
       const Desc& d = next_data(Op::I);
       buf = buf_;  // a new record when a record mark or the restart came first
       put_int(buf + col_, d.w, d.d, v[j]);
+      if (buf[col_] == '*') [[unlikely]] unit_.asterisks_at(values_ + j);
       advance(d.w);
       k = k_;
       col = col_;
@@ -130,6 +147,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
   k_ = k;
   col_ = col;
   len_ = len;
+  values_ += n;
 }
 
 void RecordWriter::end() {
@@ -204,9 +222,11 @@ void RecordReader::unreadable(const Desc& d, std::string_view text, const char* 
     msg += ")";
   }
   msg += ": \"" + printable(text) + "\" " + why;
-  // The card itself and a caret under the field.
-  msg += "\n" + printable(line_) + "\n" + std::string(static_cast<std::size_t>(field_col_), ' ') +
-         std::string(static_cast<std::size_t>(d.w), '^');
+  // The card itself and a caret under the field, as wide as the field is shown.
+  const std::size_t at = std::min(static_cast<std::size_t>(field_col_), line_.size());
+  const std::size_t before = printable(line_.substr(0, at)).size() + (field_col_ - at);
+  const std::size_t width = printable(text).size() + (static_cast<std::size_t>(d.w) - text.size());
+  msg += "\n" + printable(line_) + "\n" + std::string(before, ' ') + std::string(width, '^');
   throw FatalError{msg, kExitInput};
 }
 

@@ -119,13 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                   " DIMENSION EXCEEDED     NYRS   0     NSTA  6     NCOMB  0     IPASS  1",
                   "flowsynth: unit 1 (deck), card 4: NSTA asks for 6 stations of statistics; at "
                   "most 5 fit; job 1 abandoned\n"},
+        // Station 101's card of 1952 mistyped as 109: the five stations taken show it.
         CountCase{"SixthStationOnTheFlowCards",
-                  kFlowJob + Cards{flow_card(101, 1950), flow_card(102, 1950),
-                                   flow_card(103, 1950), flow_card(104, 1950),
-                                   flow_card(105, 1950), flow_card(106, 1950), ""},
-                  " DIMENSION EXCEEDED     NYRS   1     NSTA  6     NCOMB  0     IPASS  1",
-                  "flowsynth: unit 1 (deck), card 11: station 106 would be a sixth station; at "
-                  "most 5 fit; job 1 abandoned\n"}),
+                  kFlowJob + Cards{flow_card(101, 1950), flow_card(101, 1951),
+                                   flow_card(109, 1952), flow_card(101, 1953),
+                                   flow_card(102, 1950), flow_card(103, 1950),
+                                   flow_card(104, 1950), flow_card(105, 1950), ""},
+                  " DIMENSION EXCEEDED     NYRS   4     NSTA  6     NCOMB  0     IPASS  1",
+                  "flowsynth: unit 1 (deck), card 13: station 105 would be a sixth station; at "
+                  "most 5 fit; the stations taken are 101 (from card 6: 3 cards), 109 (card 8: "
+                  "1 card), 102 (card 10: 1 card), 103 (card 11: 1 card), 104 (card 12: 1 "
+                  "card); job 1 abandoned\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Decks that are not what they should be ----
@@ -161,9 +165,21 @@ TEST(HostileDeck, NulByteInATitleIsEchoedAndInANumberIsUnreadable) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.diagnostic,
             "unit 1 (deck), card 4, columns 9-16 (IMNTH, month that opens the analysis year): "
-            "\"  ?    1\" is not a whole number\n"
-            "    1950  ?    1       0       0       0       0       0       0       0       0\n"
-            "        ^^^^^^^^");
+            "\"  \\x00    1\" is not a whole number\n"
+            "    1950  \\x00    1       0       0       0       0       0       0       0       0\n"
+            "        ^^^^^^^^^^^");
+  // A bell in column 1 (never read), a byte of 128 or more in the field: the caret stays under
+  // the field.
+  n = kEnding;
+  n[3][0] = '\a';
+  n[3][12] = '\xe9';
+  r = run_deck(deck(n));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.diagnostic,
+            "unit 1 (deck), card 4, columns 9-16 (IMNTH, month that opens the analysis year): "
+            "\"    \\xE9  1\" is not a whole number\n"
+            "\\x07   1950    \\xE9  1       0       0       0       0       0       0       0       0\n"
+            "           ^^^^^^^^^^^");
 }
 
 TEST(HostileDeck, TenThousandBlankCards) {
@@ -265,11 +281,11 @@ Cards punching_job(int years) {
              "  12  11 0.301 0.302 0.303 0.304 0.305 0.306 0.307 0.308 0.309 0.310 0.311 0.312",
              "  12  11-0.401-0.402-0.403-0.404-0.405-0.406-0.407-0.408-0.409-0.410-0.411-0.412",
              "  12  12 0.501 0.502 0.503 0.504 0.505 0.506 0.507 0.508 0.509 0.510 0.511 0.512",
-             "      11 2.500 1.500 0.300 2.000 8.000 2.600 2.700 2.800 2.900 3.000 3.100 3.200",
+             "      11 2.500 1.500 0.300 2.000 2.500 2.600 2.700 2.800 2.900 3.000 3.100 3.200",
              "      11 0.201 0.202 0.203 0.204 0.205 0.206 0.207 0.208 0.209 0.210 0.211 0.212",
              "      11-0.110-0.120-0.130-0.140-0.150-0.160-0.170-0.180-0.190-0.200-0.210-0.220",
              "      11 101.5 102.5 103.5 104.5 105.5 106.5 107.5 108.5 109.5 110.5 111.5 112.5",
-             "      12 3.500 2.500 0.400 9.00010.000 3.600 3.700 3.800 3.900 4.000 4.100 4.200",
+             "      12 3.500 2.500 0.400 3.000 3.100 3.600 3.700 3.800 3.900 4.000 4.100 4.200",
              "      12 0.301 0.302 0.303 0.304 0.305 0.306 0.307 0.308 0.309 0.310 0.311 0.312",
              "      12 0.110 0.120 0.130 0.140 0.150 0.160 0.170 0.180 0.190 0.200 0.210 0.220",
              "      12 201.5 202.5 203.5 204.5 205.5 206.5 207.5 208.5 209.5 210.5 211.5 212.5"};

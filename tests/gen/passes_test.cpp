@@ -259,6 +259,9 @@ TEST(TwoPasses, ProjectionsNeedAJobOfOnePass) {
   EXPECT_LT(r.report.find(" RECORDED AND RECONSTITUTED FLOWS\n PASS  2"), end);
   EXPECT_EQ(r.report.find("GENERATED FLOWS"), std::string::npos);
   EXPECT_NE(r.report.find("  END", end), std::string::npos);
+  EXPECT_EQ(r.notes,
+            "flowsynth: unit 1 (deck), card 5: NPROJ 1 asks for projections in a job of 2 "
+            "passes; projections need a job of one pass; no flows generated; job 1 ended\n");
 }
 
 // Pass cards that the job cannot go on from end it with their report line; the next job runs.
