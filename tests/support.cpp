@@ -107,7 +107,10 @@ ExeResult run_in_folder(const std::string& binary, const std::vector<std::string
   std::ofstream(d / "answers", std::ios::binary) << answers;
   const std::string out_to = stdout_path.empty() ? "stdout.txt" : quoted(stdout_path);
   std::string cmd = "cd " + quoted(d.string()) + " && " + quoted(binary);
-  for (const auto& a : arguments) cmd += " " + quoted(a);
+  for (const auto& a : arguments) {
+    cmd += ' ';
+    cmd += quoted(a);
+  }
   cmd += " < answers > " + out_to + " 2> stderr.txt";
   int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
