@@ -63,6 +63,7 @@ struct CountCase {
   const char* message;   // the report line after the empty line
   const char* note;      // the line on standard error
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CountBeyondTable : public ::testing::TestWithParam<CountCase> {};
 
@@ -224,6 +225,7 @@ struct FileCase {
   int status;
   const char* err;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableOrUnreadable : public ::testing::TestWithParam<FileCase> {};
 
