@@ -1,11 +1,15 @@
 #include "csvcards/to_csv.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "csvcards/calendar.h"
 #include "csvcards/csv.h"
+#include "csvcards/decimal.h"
 #include "records/fields.h"
 #include "records/layout.h"
 #include "records/record.h"
@@ -47,6 +51,7 @@ std::string bad_field(std::string_view card) {
     std::string_view text =
         card.substr(static_cast<std::size_t>(f.column - 1), static_cast<std::size_t>(f.width));
     if (text.find('*') != std::string_view::npos) {
+      if (f.column == 5) return {};  // a synthetic year of 10,000 or more: the caller says so
       return columns(f) + ": \"" + std::string(text) +
              "\": the flow was too wide for its field when it was punched";
     }
@@ -56,6 +61,9 @@ std::string bad_field(std::string_view card) {
   }
   return {};
 }
+
+constexpr const char kWithTheDeck[] =
+    "give the deck of the run with --deck, which tells every card's job, pass, kind and year";
 
 const std::string* id_of(const ToCsvOptions& opt, int number) {
   for (const StationNumber& s : opt.stations)
@@ -96,6 +104,13 @@ bool cards_to_csv(InUnit& cards, const ToCsvOptions& opt, std::string* csv, Mess
       if (!msg.error(file, n, bad)) break;
       continue;
     }
+    if (line.substr(4, 4) == "****") {
+      msg.error(file, n,
+                "columns 5-8 (year): \"****\": a year of 10,000 or more, which only a synthetic "
+                "year reaches: the file holds generated flows; " +
+                    std::string(kWithTheDeck));
+      break;
+    }
     InUnit one(cards.number(), file, std::string(line));
     RecordReader r(one, kPunchedFlowCard, "a punched flow card");
     const int station = r.i(), year = r.i();
@@ -104,12 +119,14 @@ bool cards_to_csv(InUnit& cards, const ToCsvOptions& opt, std::string* csv, Mess
     r.end();
     auto [at, fresh] = card_line.emplace(std::make_pair(station, year), n);
     if (!fresh) {
-      if (!msg.error(file, n,
-                     "a second card for station " + std::to_string(station) + ", year " +
-                         std::to_string(year) + " (the first is line " +
-                         std::to_string(at->second) + ")"))
-        break;
-      continue;
+      // The synthetic years of generated flows repeat years of the record, or of each other in
+      // a run of several jobs or passes: only the deck tells the cards apart.
+      msg.error(file, n,
+                "a second card for station " + std::to_string(station) + ", year " +
+                    std::to_string(year) + " (the first is line " + std::to_string(at->second) +
+                    "): the file holds generated flows or more than one job; " +
+                    std::string(kWithTheDeck));
+      break;
     }
     ++flow_cards;
     stations.insert(station);
@@ -120,7 +137,7 @@ bool cards_to_csv(InUnit& cards, const ToCsvOptions& opt, std::string* csv, Mess
       if (q <= kMissingBelow) ++missing;
       out += id + "," + std::to_string(calendar_year(year, p, opt.opening_month)) + "," +
              std::to_string(calendar_month(p, opt.opening_month)) + "," +
-             (q <= kMissingBelow ? std::string() : std::to_string(q)) + "\n";
+             (q <= kMissingBelow ? std::string() : unscaled(q, opt.scale)) + "\n";
     }
   }
   if (msg.error_count() == 0 && flow_cards == 0) {
@@ -142,6 +159,105 @@ bool cards_to_csv(InUnit& cards, const ToCsvOptions& opt, std::string* csv, Mess
     msg.note(counted(skipped, "card", "cards") + " with decimal points (statistics cards) skipped");
   *csv = std::move(out);
   return true;
+}
+
+RunTables::RunTables(const ToCsvOptions& opt, OutUnit& flows, Opener open_statistics,
+                     Messages& msg)
+    : opt_(opt), flows_(flows), open_statistics_(std::move(open_statistics)), msg_(msg) {
+  for (int n = 0; n <= 999; ++n) {
+    const std::string* mapped = id_of(opt, n);
+    ids_.push_back(csv_field(mapped != nullptr ? *mapped : std::to_string(n)));
+  }
+}
+
+RunTables::~RunTables() = default;
+
+void RunTables::begin(const std::vector<RunJob>&) {
+  static constexpr std::string_view kFlows = "job,pass,station_id,kind,period,year,month,flow";
+  flows_.record(kFlows.data(), kFlows.size(), true);
+  if (open_statistics_) {
+    static constexpr std::string_view kStatistics =
+        "job,pass,station_id,statistic,other_station_id,month,value";
+    statistics_ = open_statistics_();
+    statistics_->record(kStatistics.data(), kStatistics.size(), true);
+  }
+}
+
+// "1,1,102,generated,37,3612,": the fields every month of a card shares but its month and
+// flow (the record's year changes within a card, after December).
+void RunTables::new_prefix(const FlowRow& r) {
+  job_ = r.job;
+  pass_ = r.pass;
+  station_ = r.station;
+  kind_ = r.kind;
+  period_ = r.period;
+  year_ = r.year;
+  prefix_ = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
+            ids_[static_cast<std::size_t>(r.station)] + "," + kind_name(r.kind) + "," +
+            (r.period > 0 ? std::to_string(r.period) : std::string()) + "," +
+            std::to_string(r.year) + ",";
+}
+
+void RunTables::flow(const FlowRow& r) {
+  if (r.year != year_ || r.station != station_ || r.kind != kind_ || r.period != period_ ||
+      r.pass != pass_ || r.job != job_)
+    new_prefix(r);
+  char tail[96];
+  char* t = std::to_chars(tail, tail + 3, r.month).ptr;
+  *t++ = ',';
+  if (!r.flow) {
+    ++flows_too_wide_;
+  } else if (opt_.scale.mant == 1 && opt_.scale.exp == 0) {
+    t = std::to_chars(t, tail + sizeof tail, *r.flow).ptr;
+  } else {
+    const std::string q = unscaled(*r.flow, opt_.scale);
+    if (q.size() > sizeof tail - 4) {  // only a scale of very many digits: the slow way
+      const std::string row = prefix_ + std::string(tail, t) + q;
+      flows_.record(row.data(), row.size(), true);
+      return;
+    }
+    t = std::copy(q.begin(), q.end(), t);
+  }
+  const std::size_t n = prefix_.size() + static_cast<std::size_t>(t - tail);
+  if (n > OutUnit::kRecordMax) {  // only a station identifier of hundreds of characters
+    const std::string row = prefix_ + std::string(tail, t);
+    flows_.record(row.data(), row.size(), true);
+    return;
+  }
+  char* out = flows_.begin_record();
+  std::memcpy(out, prefix_.data(), prefix_.size());
+  std::memcpy(out + prefix_.size(), tail, static_cast<std::size_t>(t - tail));
+  flows_.end_record(n, true);
+}
+
+void RunTables::statistic(const StatisticRow& r) {
+  if (statistics_ == nullptr) return;
+  std::string row = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
+                    ids_[static_cast<std::size_t>(r.station)] + "," + statistic_name(r.kind) +
+                    "," + (r.other > 0 ? ids_[static_cast<std::size_t>(r.other)] : std::string()) +
+                    "," + std::to_string(r.month) + ",";
+  // A value punched without the zero before its point ("-.250") is written with it.
+  std::string_view v = r.value;
+  if (v.empty()) ++statistics_too_wide_;
+  if (!v.empty() && v[0] == '-') {
+    row += '-';
+    v.remove_prefix(1);
+  }
+  if (!v.empty() && v[0] == '.') row += '0';
+  row += v;
+  statistics_->record(row.data(), row.size(), true);
+}
+
+void RunTables::end() {
+  if (statistics_ != nullptr) statistics_->flush();
+  if (flows_too_wide_ > 0)
+    msg_.note(counted(flows_too_wide_, "flow", "flows") +
+              " too wide for the 6 columns of a card when punched (asterisks) written as empty "
+              "flows; the report lists them");
+  if (statistics_too_wide_ > 0)
+    msg_.note(counted(statistics_too_wide_, "statistic", "statistics") +
+              " too wide for the 6 columns of a card when punched (asterisks) written as empty "
+              "values");
 }
 
 }  // namespace flowsynth::csvcards
