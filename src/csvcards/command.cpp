@@ -25,12 +25,14 @@ const char kUsage[] =
     "       flowsynth-cards --help | --version\n"
     "\n"
     "to-cards  reads a CSV table of monthly flows (a header naming the columns station_id,\n"
-    "          year, month and flow; one row per station and calendar month; an empty flow\n"
-    "          for a missing month) and writes the flow cards of a flowsynth deck, in the\n"
-    "          form flowsynth punches them: one card per station and analysis year, its year\n"
-    "          the calendar year in which the analysis year opens, whole flows, months the\n"
-    "          table does not have written as missing (-1); then the end card. Stations come\n"
-    "          in the order of their first row.\n"
+    "          year, month and flow; one row per station and calendar month; an empty flow,\n"
+    "          NA or NaN for a missing month) and writes the flow cards of a flowsynth deck,\n"
+    "          in the form flowsynth punches them: one card per station and analysis year,\n"
+    "          its year the calendar year in which the analysis year opens, whole flows,\n"
+    "          months the table does not have written as missing (-1); then the end card.\n"
+    "          Stations come in the order of their first row. A first or last analysis year\n"
+    "          with months missing at every station gets a warning naming the --first-year\n"
+    "          or --last-year that leaves it out.\n"
     "to-csv    reads the flow cards that flowsynth punches or that to-cards writes, and\n"
     "          writes the CSV table station_id,year,month,flow, the flows as punched; a flow\n"
     "          of -1 or less (a missing month) as an empty flow. Cards with decimal points\n"
@@ -59,6 +61,9 @@ const char kUsage[] =
     "  --negative-as-missing  write a flow that rounds to -1 or less, which a flow card\n"
     "                         would read as a missing month, as a missing month instead of\n"
     "                         failing.\n"
+    "  --delimiter C          the character between the fields: , (the default), ; | or tab\n"
+    "  --columns K=NAME,...   the header's names of the columns, K being station, year,\n"
+    "                         month or flow: --columns station=site_no,flow=value\n"
     "\n"
     "options of to-csv\n"
     "  --opening-month M      the calendar month (1-12) that opens the analysis year; without\n"
@@ -161,6 +166,53 @@ bool parse_station(const std::string& value, std::vector<StationNumber>* station
   return true;
 }
 
+// One character, or "tab"; not a quote, a blank or a line end, which a CSV line cannot be
+// split at.
+bool parse_delimiter(const std::string& value, char* delimiter, std::string* why) {
+  const std::string text = value == "tab" || value == "\\t" ? "\t" : value;
+  if (text.size() != 1 || text[0] == '"' || text[0] == ' ' || text[0] == '\n' ||
+      text[0] == '\r') {
+    *why = shown("--delimiter", value) +
+           ": the delimiter is one character other than a quote or a blank: , ; | or tab";
+    return false;
+  }
+  *delimiter = text[0];
+  return true;
+}
+
+// "station=site_no,flow=value": other header names for some of the columns.
+bool parse_columns(const std::string& value, ToCardsOptions* opt, std::string* why) {
+  const std::string example = " (as in --columns station=site_no,flow=value)";
+  std::size_t at = 0;
+  while (at <= value.size()) {
+    std::size_t end = value.find(',', at);
+    if (end == std::string::npos) end = value.size();
+    const std::string pair = value.substr(at, end - at);
+    const std::size_t eq = pair.find('=');
+    const std::string key(trim(eq == std::string::npos ? pair : pair.substr(0, eq)));
+    const std::string name(trim(eq == std::string::npos ? "" : pair.substr(eq + 1)));
+    int k = 0;
+    while (k < 4 && key != kColumnKeys[k]) ++k;
+    if (eq == std::string::npos || name.empty()) {
+      *why = shown("--columns", value) + ": \"" + pair + "\" is not KEY=NAME" + example;
+      return false;
+    }
+    if (k == 4) {
+      *why = shown("--columns", value) + ": \"" + key +
+             "\" is not a column: station, year, month or flow" + example;
+      return false;
+    }
+    if (opt->renamed[static_cast<std::size_t>(k)]) {
+      *why = shown("--columns", value) + ": the " + key + " column is named twice";
+      return false;
+    }
+    opt->columns[static_cast<std::size_t>(k)] = name;
+    opt->renamed[static_cast<std::size_t>(k)] = true;
+    at = end + 1;
+  }
+  return true;
+}
+
 const char kSeeHelp[] = " (flowsynth-cards --help shows the usage)";
 
 }  // namespace
@@ -178,7 +230,7 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
   app.set_version_flag("--version", std::string("flowsynth-cards ") + FLOWSYNTH_VERSION);
   // The options as written; their values are checked below, with messages of their own.
   struct Given {
-    std::string month, scale, first, last;
+    std::string month, scale, first, last, delimiter, columns;
     std::vector<std::string> stations, files;
     bool negative = false;
   } to_cards, to_csv;
@@ -189,6 +241,8 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
   cards->add_option("--first-year", to_cards.first);
   cards->add_option("--last-year", to_cards.last);
   cards->add_flag("--negative-as-missing", to_cards.negative)->disable_flag_override();
+  cards->add_option("--delimiter", to_cards.delimiter);
+  cards->add_option("--columns", to_cards.columns);
   cards->add_option("file", to_cards.files);
   CLI::App* csv = app.add_subcommand("to-csv");
   csv->add_option("--opening-month", to_csv.month);
@@ -254,6 +308,8 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
       return false;
     }
     o.negative_as_missing = g.negative;
+    if (!g.delimiter.empty() && !parse_delimiter(g.delimiter, &o.delimiter, why)) return false;
+    if (!g.columns.empty() && !parse_columns(g.columns, &o, why)) return false;
   }
   if (g.files.empty()) {
     *why = std::string(verb) + " needs the name of the file to convert";

@@ -82,6 +82,20 @@ TEST_F(CsvCommand, BadCommandLinesAreOneLineAndStatus64) {
        "--first-year 2000 is after --last-year 1990"},
       {{"to-cards", "--opening-month", "10", "--negative-as-missing=yes", "a.csv"},
        "negative-as-missing was given a disallowed flag override" + see},
+      {{"to-cards", "--opening-month", "10", "--delimiter", ";;", "a.csv"},
+       "--delimiter ;;: the delimiter is one character other than a quote or a blank: , ; | "
+       "or tab"},
+      {{"to-cards", "--opening-month", "10", "--delimiter", "\"", "a.csv"},
+       "--delimiter \": the delimiter is one character other than a quote or a blank: , ; | "
+       "or tab"},
+      {{"to-cards", "--opening-month", "10", "--columns", "station", "a.csv"},
+       "--columns station: \"station\" is not KEY=NAME (as in --columns "
+       "station=site_no,flow=value)"},
+      {{"to-cards", "--opening-month", "10", "--columns", "site=site_no", "a.csv"},
+       "--columns site=site_no: \"site\" is not a column: station, year, month or flow (as in "
+       "--columns station=site_no,flow=value)"},
+      {{"to-cards", "--opening-month", "10", "--columns", "flow=q,flow=v", "a.csv"},
+       "--columns flow=q,flow=v: the flow column is named twice"},
       {{"to-csv", "--opening-month", "10", "--first-year", "1950", "a.crd"},
        "The following argument was not expected: --first-year" + see},
       {{"to-csv", "--opening-month", "10", "--output", "x", "a.crd"},
@@ -133,7 +147,10 @@ TEST_F(CsvCommand, ConvertsTheNamedFileToStandardOutput) {
   EXPECT_EQ(r.err,
             "flowsynth-cards: station 09072500 is card station 101 (given)\n"
             "flowsynth-cards: analysis years 1950-1950 (1 year), opening in month 10: 1 flow "
-            "card and the end card\n");
+            "card and the end card\n"
+            "flowsynth-cards: warning: the only analysis year, 1950, has no flow at any station "
+            "in 11 of its 12 months (1950-11 to 1951-09): flowsynth would fill them by "
+            "reconstitution at every station\n");
 
   std::string crd = file("basin.crd", r.out);
   Result back = run({"to-csv", "--opening-month=10", "--station=09072500=101", "--", crd});
@@ -141,6 +158,16 @@ TEST_F(CsvCommand, ConvertsTheNamedFileToStandardOutput) {
   EXPECT_EQ(
       back.out.rfind("station_id,year,month,flow\n09072500,1950,10,76\n09072500,1950,11,\n", 0),
       0u);
+}
+
+TEST_F(CsvCommand, DelimiterAndColumnsReadATableOfAnotherProgram) {
+  std::string csv = file("basin.csv", "site\tyr\tmonth\tflow\n101\t1950\t10\tNA\n101\t1950\t11\t7\n");
+  for (const char* tab : {"tab", "\\t", "\t"}) {
+    Result r = run({"to-cards", "--opening-month", "10", "--delimiter", tab, "--columns",
+                    "station=site, year=yr", csv});
+    EXPECT_EQ(r.status, kExitDone) << r.err;
+    EXPECT_EQ(r.out.substr(0, 20), " 1011950    -1     7") << tab;
+  }
 }
 
 TEST_F(CsvCommand, ErrorsInTheFileWriteNothingAndGiveStatus2) {
