@@ -183,51 +183,82 @@ void RunTables::begin(const std::vector<RunJob>&) {
   }
 }
 
-// "1,1,102,generated,37,3612,": the fields every month of a card shares but its month and
-// flow (the record's year changes within a card, after December).
+// "1,1,102,generated,37,": the fields that the months of a card share before the year.
 void RunTables::new_prefix(const FlowRow& r) {
   job_ = r.job;
   pass_ = r.pass;
   station_ = r.station;
   kind_ = r.kind;
   period_ = r.period;
-  year_ = r.year;
-  prefix_ = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
-            ids_[static_cast<std::size_t>(r.station)] + "," + kind_name(r.kind) + "," +
-            (r.period > 0 ? std::to_string(r.period) : std::string()) + "," +
-            std::to_string(r.year) + ",";
+  head_ = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
+          ids_[static_cast<std::size_t>(r.station)] + "," + kind_name(r.kind) + "," +
+          (r.period > 0 ? std::to_string(r.period) : std::string()) + ",";
+  if (head_.size() <= kPrefixMax) std::memcpy(prefix_, head_.data(), head_.size());
+  new_year(r.year);
+}
+
+// "3612,": the year after the head (in the record, a card's months after December have the
+// next one).
+void RunTables::new_year(int year) {
+  year_ = year;
+  char text[16];
+  char* end = std::to_chars(text, text + sizeof text - 1, year).ptr;
+  *end++ = ',';
+  const std::size_t n = static_cast<std::size_t>(end - text);
+  prefix_size_ = head_.size() + n;
+  if (head_.size() <= kPrefixMax) std::memcpy(prefix_ + head_.size(), text, n);
+}
+
+// The prefix as a string, for a row that does not fit the fast path.
+std::string RunTables::prefix() const {
+  return prefix_size_ <= kPrefixMax + 16 && head_.size() <= kPrefixMax
+             ? std::string(prefix_, prefix_size_)
+             : head_ + std::to_string(year_) + ",";
 }
 
 void RunTables::flow(const FlowRow& r) {
-  if (r.year != year_ || r.station != station_ || r.kind != kind_ || r.period != period_ ||
-      r.pass != pass_ || r.job != job_)
+  if (r.station != station_ || r.kind != kind_ || r.period != period_ || r.pass != pass_ ||
+      r.job != job_) {
     new_prefix(r);
-  char tail[96];
-  char* t = std::to_chars(tail, tail + 3, r.month).ptr;
-  *t++ = ',';
+  } else if (r.year != year_) {
+    new_year(r.year);
+  }
+  // The month and the flow: "10,97".
+  static constexpr char kMonths[13][4] = {"0,", "1,", "2,", "3,", "4,", "5,", "6,",
+                                           "7,", "8,", "9,", "10,", "11,", "12,"};
+  char tail[OutUnit::kRecordMax];
+  const std::size_t month = static_cast<std::size_t>(r.month >= 1 && r.month <= 12 ? r.month : 0);
+  std::memcpy(tail, kMonths[month], 4);
+  char* t = tail + (month >= 10 ? 3 : 2);
   if (!r.flow) {
     ++flows_too_wide_;
   } else if (opt_.scale.mant == 1 && opt_.scale.exp == 0) {
     t = std::to_chars(t, tail + sizeof tail, *r.flow).ptr;
   } else {
     const std::string q = unscaled(*r.flow, opt_.scale);
-    if (q.size() > sizeof tail - 4) {  // only a scale of very many digits: the slow way
-      const std::string row = prefix_ + std::string(tail, t) + q;
+    t = q.size() < sizeof tail - 4 ? std::copy(q.begin(), q.end(), t) : t;
+    if (q.size() >= sizeof tail - 4) {  // a scale of hundreds of digits
+      const std::string row = prefix() + std::string(tail, t) + q;
       flows_.record(row.data(), row.size(), true);
       return;
     }
-    t = std::copy(q.begin(), q.end(), t);
   }
-  const std::size_t n = prefix_.size() + static_cast<std::size_t>(t - tail);
-  if (n > OutUnit::kRecordMax) {  // only a station identifier of hundreds of characters
-    const std::string row = prefix_ + std::string(tail, t);
+  const std::size_t tail_size = static_cast<std::size_t>(t - tail);
+  if (head_.size() > kPrefixMax || prefix_size_ + tail_size > OutUnit::kRecordMax) {
+    const std::string row = prefix() + std::string(tail, t);  // a very long identifier
     flows_.record(row.data(), row.size(), true);
     return;
   }
+  // Copies of a fixed size where they fit (the record has room for kRecordMax characters):
+  // one move of registers instead of a call for a few bytes.
   char* out = flows_.begin_record();
-  std::memcpy(out, prefix_.data(), prefix_.size());
-  std::memcpy(out + prefix_.size(), tail, static_cast<std::size_t>(t - tail));
-  flows_.end_record(n, true);
+  if (prefix_size_ <= 48) std::memcpy(out, prefix_, 48); else std::memcpy(out, prefix_, prefix_size_);
+  if (tail_size <= 16) {
+    std::memcpy(out + prefix_size_, tail, 16);
+  } else {
+    std::memcpy(out + prefix_size_, tail, tail_size);
+  }
+  flows_.end_record(prefix_size_ + tail_size, true);
 }
 
 void RunTables::statistic(const StatisticRow& r) {

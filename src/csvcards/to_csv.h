@@ -68,6 +68,8 @@ class RunTables : public RunCardsSink {
 
  private:
   void new_prefix(const FlowRow& row);
+  void new_year(int year);
+  std::string prefix() const;
 
   const ToCsvOptions& opt_;
   OutUnit& flows_;
@@ -75,8 +77,12 @@ class RunTables : public RunCardsSink {
   std::unique_ptr<OutUnit> statistics_;
   Messages& msg_;
   std::vector<std::string> ids_;  // the CSV field of each station number 0-999
-  // The fields before the month of the last flow written, and what they were made from.
-  std::string prefix_;
+  // The fields before the month of the last flow written, and what they were made from: the
+  // head (job, pass, station, kind, period) and the year after it.
+  static constexpr std::size_t kPrefixMax = 96;  // of the head; a longer one is never copied
+  std::string head_;
+  char prefix_[kPrefixMax + 32] = {};
+  std::size_t prefix_size_ = 0;
   int job_ = -1, pass_ = -1, station_ = -1, period_ = -1, year_ = -1;
   FlowKind kind_ = FlowKind::kRecorded;
   long flows_too_wide_ = 0, statistics_too_wide_ = 0;
