@@ -130,17 +130,20 @@ CardSection generated_section(const Job& J, int job, std::vector<GenerationStart
   return c;
 }
 
-// Standard error of the run: the line of each job it ends early, kept until taken.
+// Standard error of the run, kept until taken, a line at a time.
 class NotesOut : public OutUnit {
  public:
   NotesOut() : OutUnit(0, "standard error") {}
-  std::string take() {
+  std::vector<std::string> take() {
     flush();
-    std::string t = std::move(text_);
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; p < text_.size(); p = e + 1) {
+      e = text_.find('\n', p);
+      if (e == std::string::npos) e = text_.size();
+      lines.push_back(text_.substr(p, e - p));
+    }
     text_.clear();
-    while (!t.empty() && t.back() == '\n') t.pop_back();
-    for (std::size_t p; (p = t.find('\n')) != std::string::npos;) t.replace(p, 1, "; ");
-    return t;
+    return lines;
   }
 
  protected:
@@ -149,6 +152,16 @@ class NotesOut : public OutUnit {
  private:
   std::string text_;
 };
+
+// The line flowsynth writes when it abandons job `job` or cuts it short: "...; job 2 abandoned".
+bool ends_job(const std::string& line, int job) {
+  for (const char* how : {" abandoned", " ended"}) {
+    const std::string tail = "; job " + std::to_string(job) + how;
+    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
+}
 
 // A count of cards that does not add up is a fault of this reader, never of the deck.
 [[noreturn]] void cards_do_not_add_up(const char* section) {
@@ -249,11 +262,11 @@ DeckRun run_deck(InUnit& deck) {
       } else if (punched != 0) {
         cards_do_not_add_up("a stage that punches none");
       }
-      // What the run says of its job on standard error; not the note on the cards after the
-      // ending job, which belongs to no job.
-      std::string said = notes.take();
-      if (current != nullptr && !said.empty() && stage != Stage::RunEnd)
-        current->ended += (current->ended.empty() ? "" : "; ") + said;
+      // Why the run ends its job early, as it says on standard error; not its other notes
+      // (values printed as asterisks, stations deleted, the cards after the ending job).
+      for (const std::string& said : notes.take())
+        if (current != nullptr && ends_job(said, current->job))
+          current->ended += (current->ended.empty() ? "" : "; ") + said;
     }
   } catch (const FatalError& e) {
     run.run_end = e.text;

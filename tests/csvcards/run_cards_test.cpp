@@ -481,7 +481,7 @@ TEST(RunCards, EveryDeckOfTheTreeReadsItsOwnCardsBackAsItsReportListsThem) {
           e.path().extension() != ".sh")
         decks.push_back(e.path());
   ASSERT_GT(decks.size(), 20u);
-  long kept = 0, passes = 0;
+  long kept = 0, passes = 0, ended = 0;
   for (const fs::path& p : decks) {
     const std::string deck = test::read_test_file(fs::relative(p, root / "tests").string());
     test::RunResult run = test::run_deck(deck);
@@ -495,9 +495,19 @@ TEST(RunCards, EveryDeckOfTheTreeReadsItsOwnCardsBackAsItsReportListsThem) {
       kept += f.period > 0 && f.kind != FlowKind::kGenerated;
       passes += f.pass > 1;
     }
+    // What a job's end says is the run's line on why it ended, not its other notes.
+    for (const RunJob& j : r.rows.jobs) {
+      const std::string tail = "; job " + std::to_string(j.job);
+      if (!j.ended.empty()) {
+        EXPECT_TRUE(j.ended.ends_with(tail + " abandoned") || j.ended.ends_with(tail + " ended"))
+            << p << ": " << j.ended;
+      }
+      ended += !j.ended.empty();
+    }
   }
   EXPECT_GT(kept, 0);    // a projection's recorded months
   EXPECT_GT(passes, 0);  // a job of several passes
+  EXPECT_GT(ended, 0);   // jobs abandoned for data errors
 }
 
 }  // namespace
