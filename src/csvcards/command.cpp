@@ -86,8 +86,15 @@ const char kUsage[] =
     "more than 5 stations or 100 analysis years (what a deck holds) and a flow over 999999\n"
     "whole units; to-csv without --deck refuses a second card for a station and year (the\n"
     "cards of generated flows or of several jobs: give --deck).\n"
-    "Exit status: 0 done, 2 errors in an input file (nothing written), 3 a file that cannot be\n"
-    "read or written, 64 a bad command line.\n";
+    "\n"
+    "exit status\n"
+    "  0   done\n"
+    "  2   errors in an input file (the card file of to-csv --deck not the run's); nothing\n"
+    "      was written\n"
+    "  3   a file could not be opened, read or written, or --statistics names an input\n"
+    "  64  a bad command line; no file was opened\n"
+    "\n"
+    "The manual: man flowsynth-cards.\n";
 
 namespace {
 

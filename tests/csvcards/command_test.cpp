@@ -129,7 +129,7 @@ TEST_F(CsvCommand, HelpPrintsTheUsageAndVersionTheVersion) {
     EXPECT_EQ(r.out.rfind("usage: flowsynth-cards to-cards", 0), 0u);
     EXPECT_EQ(r.err, "");
   }
-  EXPECT_NE(std::string(kUsage).find("64 a bad command line"), std::string::npos);
+  EXPECT_NE(std::string(kUsage).find("\n  64  a bad command line"), std::string::npos);
   Result v = run({"--version"});
   EXPECT_EQ(v.status, kExitDone);
   EXPECT_EQ(v.out, std::string("flowsynth-cards ") + FLOWSYNTH_VERSION + "\n");
