@@ -83,7 +83,7 @@ struct StatisticRow {
   // The other station of a correlation (its month before, for a lag-one correlation); 0 else.
   int other = 0;
   int month = 0;  // calendar month of the station's value, 1-12
-  // The field as punched without its blanks ("0.523", "-.250", "12.5"); empty when the value
+  // The field as punched without its blanks ("0.523", "-0.250", "12.5"); empty when the value
   // was too wide for its field (asterisks). Valid during the call only.
   std::string_view value;
   int line = 0;  // of its card in the card file

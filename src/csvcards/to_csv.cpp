@@ -267,15 +267,9 @@ void RunTables::statistic(const StatisticRow& r) {
                     ids_[static_cast<std::size_t>(r.station)] + "," + statistic_name(r.kind) +
                     "," + (r.other > 0 ? ids_[static_cast<std::size_t>(r.other)] : std::string()) +
                     "," + std::to_string(r.month) + ",";
-  // A value punched without the zero before its point ("-.250") is written with it.
-  std::string_view v = r.value;
-  if (v.empty()) ++statistics_too_wide_;
-  if (!v.empty() && v[0] == '-') {
-    row += '-';
-    v.remove_prefix(1);
-  }
-  if (!v.empty() && v[0] == '.') row += '0';
-  row += v;
+  // The layouts of the punch, F6.3 and F6.1, always have room for the zero before the point.
+  if (r.value.empty()) ++statistics_too_wide_;
+  row += r.value;
   statistics_->record(row.data(), row.size(), true);
 }
 
