@@ -130,39 +130,49 @@ awk -v a="${WALL[bench-1k]}" -v b="${WALL[bench-10k]}" -v c="${WALL[bench-100k]}
 # The 100,000-year run's card file back to CSV with its deck (flowsynth-cards to-csv --deck),
 # against the time the run took to write it: rounds of the run and of to-csv, to a new file as
 # a user's redirection writes it and to /dev/null (the reading alone); the medians of each, the
-# bytes and the peak resident memory of to-csv.
-if [ "${STATUS[bench-100k]}" -eq 0 ]; then
-  echo
+# bytes and the peak resident memory of to-csv. Then the same confined to one processor, where
+# the run generates on no thread of its own, as to-csv never does.
+# to_csv_rounds LABEL: with `confine` set, confined as the runs of `once` are.
+to_csv_rounds() {
+  local label=$1 i s e r c n run_ms=() csv_ms=() null_ms=()
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  run_ms=() csv_ms=() null_ms=()
   for ((i = 0; i < long; i++)); do
     TIMES[bench-100k]=""
     once bench-100k
     run_ms+=("$(printf '%s\n' ${TIMES[bench-100k]} | awk '{ s = $1; getline; print ($1 - s) * 1000 }')")
     rm -f "$work/bench-100k.csv"
     s=$EPOCHREALTIME
-    "$cards_program" to-csv --deck "$work/bench-100k.dat" "$work/bench-100k.cards" \
-      >"$work/bench-100k.csv" 2>/dev/null
+    "${confine[@]}" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
     e=$EPOCHREALTIME
     csv_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
     s=$EPOCHREALTIME
-    "$cards_program" to-csv --deck "$work/bench-100k.dat" "$work/bench-100k.cards" \
-      >/dev/null 2>&1
+    "${confine[@]}" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >/dev/null 2>&1
     e=$EPOCHREALTIME
     null_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
   done
-  /usr/bin/time -f '%M' -o "$work/rusage" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
-    "$work/bench-100k.cards" >/dev/null 2>&1
   r=$(printf '%s\n' "${run_ms[@]}" | median)
   c=$(printf '%s\n' "${csv_ms[@]}" | median)
   n=$(printf '%s\n' "${null_ms[@]}" | median)
+  awk -v l="$label" -v r="$r" -v c="$c" -v n="$n" 'BEGIN {
+    printf "  %-16s %.1f ms to a file, %.1f ms to /dev/null; the run %.1f ms: %.2f and %.2f x\n",
+           l, c, n, r, c / r, n / r
+  }'
+}
+if [ "${STATUS[bench-100k]}" -eq 0 ]; then
+  echo
+  /usr/bin/time -f '%M' -o "$work/rusage" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+    "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
   printf 'to-csv --deck of bench-100k.dat cards (%d B, CSV %d B, peak %d KB):\n' \
     "$(stat -c %s "$work/bench-100k.cards")" "$(stat -c %s "$work/bench-100k.csv")" \
     "$(tail -n 1 "$work/rusage")"
-  awk -v r="$r" -v c="$c" -v n="$n" 'BEGIN {
-    printf "  %.1f ms to a file, %.1f ms to /dev/null; the run %.1f ms: %.2f and %.2f x the run\n",
-           c, n, r, c / r, n / r
-  }'
+  to_csv_rounds "all processors:"
+  if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    confine=(taskset -c 0)
+    to_csv_rounds "one processor:"
+    confine=()
+  fi
 fi
 
 echo
