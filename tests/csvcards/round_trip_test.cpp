@@ -12,6 +12,7 @@
 #include "csvcards/to_csv.h"
 #include "records/layout.h"
 #include "records/record.h"
+#include "csvcards/deck_cards.h"
 #include "support.h"
 
 namespace flowsynth::csvcards {
@@ -33,14 +34,7 @@ std::string to_csv(const std::string& cards, const ToCsvOptions& opt) {
   return csv;
 }
 
-// A job-control card, layout (1X,I7,9I8).
-std::string control(const std::vector<int>& v) {
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, " %7d", v[0]);
-  for (std::size_t k = 1; k < v.size(); ++k)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%8d", v[k]);
-  return buf;
-}
+using test_cards::control;
 
 TEST(CsvRoundTrip, CsvThroughFlowsynthAndBackGivesTheFlowsRoundedToWholeUnits) {
   // Two gauges, four complete water years 1950-1953, in acre-feet with 499 or 500 over the

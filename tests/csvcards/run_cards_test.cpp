@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "csvcards/deck_cards.h"
 #include "support.h"
 
 namespace flowsynth::csvcards {
@@ -191,21 +192,8 @@ std::string with_years(std::string deck, int years) {
   return deck;
 }
 
-// A card of the deck: fields right-justified in the columns of "(1X,I7,9I8)" (job-control and
-// group cards) or "(1X,I3,I4,12F6.0)" (flow cards).
-std::string control(const std::vector<int>& v) {
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, " %7d", v[0]);
-  for (std::size_t k = 1; k < v.size(); ++k)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%8d", v[k]);
-  return buf;
-}
-std::string flow_card(int station, int year, const std::vector<int>& q) {
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, " %3d%4d", station, year);
-  for (int f : q) n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%6d", f);
-  return buf;
-}
+using test_cards::control;
+using test_cards::flow_card;
 
 // Two gauges, water years 1950-1953, one month of 102 missing; flows and statistics punched,
 // NYRG synthetic years in periods of NYMXG. Before it, a job abandoned at its flow card of
