@@ -6,7 +6,8 @@
 # and the peak resident memory; the 10,000-year deck again confined to two processors and to one
 # (taskset), as on a smaller machine, where the program generates ahead on fewer threads or on
 # none; then the time per generated year, the Fortran formatted WRITE of the same machine
-# (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs.
+# (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs; and
+# flowsynth-cards to-csv --deck of the 100,000-year run's card file against the run's time.
 # Not part of the test suite: it takes about a minute.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
 set -euo pipefail
@@ -26,8 +27,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth >/dev/null
+cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth \
+  flowsynth-cards >/dev/null
 program=$PWD/build/bench-rel/flowsynth
+cards_program=$PWD/build/bench-rel/flowsynth-cards
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -123,6 +126,54 @@ awk -v a="${WALL[bench-1k]}" -v b="${WALL[bench-10k]}" -v c="${WALL[bench-100k]}
   printf "time per year beyond 1,000:  %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
          m1 * 1e6, m2 * 1e6, m2 / m1
 }'
+
+# The 100,000-year run's card file back to CSV with its deck (flowsynth-cards to-csv --deck),
+# against the time the run took to write it: rounds of the run and of to-csv, to a new file as
+# a user's redirection writes it and to /dev/null (the reading alone); the medians of each, the
+# bytes and the peak resident memory of to-csv. Then the same confined to one processor, where
+# the run generates on no thread of its own, as to-csv never does.
+# to_csv_rounds LABEL: with `confine` set, confined as the runs of `once` are.
+to_csv_rounds() {
+  local label=$1 i s e r c n run_ms=() csv_ms=() null_ms=()
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  for ((i = 0; i < long; i++)); do
+    TIMES[bench-100k]=""
+    once bench-100k
+    run_ms+=("$(printf '%s\n' ${TIMES[bench-100k]} | awk '{ s = $1; getline; print ($1 - s) * 1000 }')")
+    rm -f "$work/bench-100k.csv"
+    s=$EPOCHREALTIME
+    "${confine[@]}" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
+    e=$EPOCHREALTIME
+    csv_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+    s=$EPOCHREALTIME
+    "${confine[@]}" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >/dev/null 2>&1
+    e=$EPOCHREALTIME
+    null_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+  done
+  r=$(printf '%s\n' "${run_ms[@]}" | median)
+  c=$(printf '%s\n' "${csv_ms[@]}" | median)
+  n=$(printf '%s\n' "${null_ms[@]}" | median)
+  awk -v l="$label" -v r="$r" -v c="$c" -v n="$n" 'BEGIN {
+    printf "  %-16s %.1f ms to a file, %.1f ms to /dev/null; the run %.1f ms: %.2f and %.2f x\n",
+           l, c, n, r, c / r, n / r
+  }'
+}
+if [ "${STATUS[bench-100k]}" -eq 0 ]; then
+  echo
+  /usr/bin/time -f '%M' -o "$work/rusage" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+    "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
+  printf 'to-csv --deck of bench-100k.dat cards (%d B, CSV %d B, peak %d KB):\n' \
+    "$(stat -c %s "$work/bench-100k.cards")" "$(stat -c %s "$work/bench-100k.csv")" \
+    "$(tail -n 1 "$work/rusage")"
+  to_csv_rounds "all processors:"
+  if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    confine=(taskset -c 0)
+    to_csv_rounds "one processor:"
+    confine=()
+  fi
+fi
 
 echo
 baseline=../shared/perf-baseline/run.sh
