@@ -1,0 +1,93 @@
+#include "validate/comparison.h"
+
+#include <algorithm>
+#include <map>
+
+namespace flowsynth::validate {
+
+Comparison compare(const JobSeries& job) {
+  Comparison c;
+  const int n = static_cast<int>(job.stations.size());
+  const int years = job.labels.record_years;
+  c.keys = measure_keys(n);
+
+  std::vector<StationSample> samples(static_cast<std::size_t>(n));
+  for (int s = 0; s < n; ++s) {
+    samples[s].flows = job.stations[s].recorded;
+    samples[s].increment = increments(job.stations[s].recorded);
+  }
+  c.recorded = measure(samples, years);
+  const int traces = trace_count(job.labels);
+  for (int k = 0; k < traces; ++k) {
+    for (int s = 0; s < n; ++s) samples[s].flows = trace(job.stations[s], years, k);
+    c.traces.push_back(measure(samples, years));
+  }
+
+  std::vector<double> values;
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    values.clear();
+    for (const std::vector<double>& t : c.traces)
+      if (defined(t[i])) values.push_back(t[i]);
+    std::sort(values.begin(), values.end());
+    std::array<double, 5> q;
+    for (std::size_t j = 0; j < q.size(); ++j) q[j] = quantile(values, kSpreadQuantiles[j]);
+    c.spread.push_back(q);
+  }
+  return c;
+}
+
+std::vector<OutsideWarning> outside_warnings(const Comparison& c) {
+  std::vector<OutsideWarning> w;
+  if (static_cast<int>(c.traces.size()) < kTracesForInterval) return w;
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    const double r = c.recorded[i], lo = c.spread[i].front(), hi = c.spread[i].back();
+    if (!defined(r) || !defined(lo)) continue;
+    if (r < lo || r > hi) w.push_back({i, r, lo, hi});
+  }
+  return w;
+}
+
+std::vector<RepeatedWarning> repeated_warnings(const JobSeries& job) {
+  std::vector<RepeatedWarning> w;
+  for (std::size_t s = 0; s < job.stations.size(); ++s) {
+    const StationSeries& st = job.stations[s];
+    for (int m = 0; m < 12; ++m) {
+      // Every generated year counts, the years after the last whole trace too.
+      std::map<double, int> counts;
+      int total = 0;
+      for (std::size_t t = static_cast<std::size_t>(m); t < st.generated.size(); t += 12) {
+        ++counts[st.generated[t]];
+        ++total;
+      }
+      if (counts.empty()) continue;
+      auto top = counts.begin();
+      for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > top->second) top = it;
+      const bool upper = top == std::prev(counts.end());
+      if (static_cast<double>(top->second) < kRepeatedShare * total) continue;
+      if (!upper && top != counts.begin()) continue;
+      RepeatedWarning r;
+      r.station = static_cast<int>(s);
+      r.position = m + 1;
+      r.value = top->first;
+      r.count = top->second;
+      r.generated = total;
+      r.upper = upper;
+      for (std::size_t t = static_cast<std::size_t>(m); t < st.recorded.size(); t += 12) {
+        const double q = st.recorded[t];
+        if (!defined(q)) continue;
+        ++r.recorded;
+        if (q == r.value) ++r.recorded_at;
+        if (upper ? q > r.value : q < r.value) ++r.recorded_beyond;
+      }
+      // The record as often at the value: the deck's own resolution, not a bound.
+      if (r.recorded > 0 && static_cast<double>(r.recorded_at) / r.recorded >=
+                                static_cast<double>(r.count) / r.generated)
+        continue;
+      w.push_back(r);
+    }
+  }
+  return w;
+}
+
+}  // namespace flowsynth::validate
