@@ -1,0 +1,52 @@
+// The tidy CSV of the validation report's numbers (declared in page.h).
+#include <cstdio>
+
+#include "validate/labels.h"
+#include "validate/page.h"
+
+namespace flowsynth::validate {
+namespace {
+
+// Flows and volumes with three decimals, pure numbers with six; an undefined value is empty.
+std::string number(double v, Statistic s) {
+  if (!defined(v)) return "";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, in_flow_units(s) ? "%.3f" : "%.6f", v);
+  std::string t = buf;
+  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+  return t;
+}
+
+}  // namespace
+
+std::string validation_csv(const JobSeries& job, const Comparison& c) {
+  std::string out = "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
+                    "value\n";
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    const MeasureKey& k = c.keys[i];
+    std::string head = statistic_name(k.statistic);
+    head += "," + std::to_string(job.stations[static_cast<std::size_t>(k.station)].station) + ",";
+    if (k.other >= 0)
+      head += std::to_string(job.stations[static_cast<std::size_t>(k.other)].station);
+    head += ",";
+    if (k.statistic != Statistic::Duration && k.at > 0)
+      head += std::to_string(calendar_month(k.at, job.labels.opening_month));
+    head += ",";
+    if (k.statistic == Statistic::Duration)
+      head += std::to_string(static_cast<int>(kDurationPercent[static_cast<std::size_t>(k.at)]));
+    head += ",";
+    out += head + "recorded,,," + number(c.recorded[i], k.statistic) + "\n";
+    for (std::size_t t = 0; t < c.traces.size(); ++t)
+      out += head + "trace," + std::to_string(t + 1) + ",," + number(c.traces[t][i], k.statistic) +
+             "\n";
+    if (c.traces.empty()) continue;
+    for (std::size_t q = 0; q < kSpreadQuantiles.size(); ++q) {
+      char quant[16];
+      std::snprintf(quant, sizeof quant, "%g", kSpreadQuantiles[q]);
+      out += head + "traces,," + quant + "," + number(c.spread[i][q], k.statistic) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace flowsynth::validate
