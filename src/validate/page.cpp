@@ -170,7 +170,8 @@ class Writer {
       for (double q : s.recorded) missing += defined(q) ? 0 : 1;
       if (missing > 0)
         row("", "station " + std::to_string(s.station) + ": " + std::to_string(missing) +
-                    " months missing in the deck (reconstituted by the run), left out here");
+                    (missing == 1 ? " month" : " months") +
+                    " missing in the deck (reconstituted by the run), left out here");
     }
     std::string gen = std::to_string(l.generated_years) + " years, as punched (whole units)";
     row("Generated", gen);
