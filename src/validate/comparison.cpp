@@ -1,7 +1,6 @@
 #include "validate/comparison.h"
 
 #include <algorithm>
-#include <map>
 
 namespace flowsynth::validate {
 
@@ -51,40 +50,43 @@ std::vector<RepeatedWarning> repeated_warnings(const JobSeries& job) {
   std::vector<RepeatedWarning> w;
   for (std::size_t s = 0; s < job.stations.size(); ++s) {
     const StationSeries& st = job.stations[s];
-    for (int m = 0; m < 12; ++m) {
+    for (std::size_t m = 0; m < 12; ++m) {
       // Every generated year counts, the years after the last whole trace too.
-      std::map<double, int> counts;
-      int total = 0;
-      for (std::size_t t = static_cast<std::size_t>(m); t < st.generated.size(); t += 12) {
-        ++counts[st.generated[t]];
+      double most = kUndefined, least = kUndefined;
+      int at_most = 0, at_least = 0, total = 0;
+      for (std::size_t t = m; t < st.generated.size(); t += 12) {
+        const double q = st.generated[t];
         ++total;
+        if (!defined(most) || q > most) most = q, at_most = 0;
+        if (!defined(least) || q < least) least = q, at_least = 0;
+        at_most += q == most ? 1 : 0;
+        at_least += q == least ? 1 : 0;
       }
-      if (counts.empty()) continue;
-      auto top = counts.begin();
-      for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it->second > top->second) top = it;
-      const bool upper = top == std::prev(counts.end());
-      if (static_cast<double>(top->second) < kRepeatedShare * total) continue;
-      if (!upper && top != counts.begin()) continue;
-      RepeatedWarning r;
-      r.station = static_cast<int>(s);
-      r.position = m + 1;
-      r.value = top->first;
-      r.count = top->second;
-      r.generated = total;
-      r.upper = upper;
-      for (std::size_t t = static_cast<std::size_t>(m); t < st.recorded.size(); t += 12) {
-        const double q = st.recorded[t];
-        if (!defined(q)) continue;
-        ++r.recorded;
-        if (q == r.value) ++r.recorded_at;
-        if (upper ? q > r.value : q < r.value) ++r.recorded_beyond;
+      if (total == 0) continue;
+      // The upper edge first; a month of one value is an upper bound only.
+      const std::pair<double, int> edges[] = {{most, at_most}, {least, at_least}};
+      for (int e = 0; e < (most == least ? 1 : 2); ++e) {
+        RepeatedWarning r;
+        r.station = static_cast<int>(s);
+        r.position = static_cast<int>(m) + 1;
+        r.value = edges[e].first;
+        r.count = edges[e].second;
+        r.generated = total;
+        r.upper = e == 0;
+        if (static_cast<double>(r.count) < kRepeatedShare * total) continue;
+        for (std::size_t t = m; t < st.recorded.size(); t += 12) {
+          const double q = st.recorded[t];
+          if (!defined(q)) continue;
+          ++r.recorded;
+          if (q == r.value) ++r.recorded_at;
+          if (r.upper ? q > r.value : q < r.value) ++r.recorded_beyond;
+        }
+        // The record as often at the value: the deck's own resolution, not a bound.
+        if (r.recorded > 0 && static_cast<double>(r.recorded_at) / r.recorded >=
+                                  static_cast<double>(r.count) / r.generated)
+          continue;
+        w.push_back(r);
       }
-      // The record as often at the value: the deck's own resolution, not a bound.
-      if (r.recorded > 0 && static_cast<double>(r.recorded_at) / r.recorded >=
-                                static_cast<double>(r.count) / r.generated)
-        continue;
-      w.push_back(r);
     }
   }
   return w;

@@ -56,11 +56,12 @@ struct RepeatedWarning {
   int recorded = 0;      // recorded flows of the month
 };
 
-// Every station and month in which at least kRepeatedShare of the generated flows equal one
-// value that is the largest or the smallest generated flow of the month, and more often than
-// the recorded flows equal it: the generated distribution is cut off there. (The flows come off
-// the cards in whole units, so a narrow month repeats its values anyway; only a heap at the
-// edge of the distribution that the record does not show is a bound at work.)
+// Every station and month in which at least kRepeatedShare of the generated flows equal the
+// largest (or the smallest) generated flow of the month, a larger share than the recorded
+// flows that equal it: the generated distribution is cut off there. (The flows come off the
+// cards in whole units, so a narrow month repeats its values anyway; only a heap at the edge of
+// the distribution that the record does not show is a bound at work.) By station and month, the
+// upper edge before the lower.
 std::vector<RepeatedWarning> repeated_warnings(const JobSeries& job);
 
 }  // namespace flowsynth::validate

@@ -44,21 +44,35 @@ Station analyse(const StationSample& s, int years) {
   return st;
 }
 
-// The correlation of the deviates of (a, month ma) and (b, month mb) of the pairs given by
-// index offsets: a at t, b at t - lag.
+// The correlation of the deviates of (a, month ma) with those of (b, month mb), pairing a's
+// month t with b's month t - lag over the years; the product-moment formula of correlation()
+// taken in place, without copying the pairs out.
 double deviate_correlation(const Station& a, int ma, const Station& b, int mb, int lag,
                            int years) {
-  std::vector<double> x, y;
-  for (int yr = 0; yr < years; ++yr) {
-    const int t = 12 * yr + ma;
-    if (t - lag < 0) continue;
-    x.push_back(a.deviate[t]);
-    y.push_back(b.deviate[t - lag]);
+  const double* x = a.deviate.data();
+  const double* y = b.deviate.data();
+  int n = 0;
+  double sx = 0.0, sy = 0.0;
+  for (int t = ma; t < 12 * years; t += 12) {
+    if (t - lag < 0 || !defined(x[t]) || !defined(y[t - lag])) continue;
+    ++n;
+    sx += x[t];
+    sy += y[t - lag];
   }
-  const double r = correlation(x, y);
-  if (defined(r) && (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth))
-    return 0.0;
-  return r;
+  if (n < 3) return kUndefined;
+  if (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth) return 0.0;
+  const double mx = sx / n, my = sy / n;
+  double sxx = 0.0, syy = 0.0, sxy = 0.0;
+  for (int t = ma; t < 12 * years; t += 12) {
+    if (t - lag < 0 || !defined(x[t]) || !defined(y[t - lag])) continue;
+    const double dx = x[t] - mx, dy = y[t - lag] - my;
+    sxx += dx * dx;
+    syy += dy * dy;
+    sxy += dx * dy;
+  }
+  const double d = sxx * syy;
+  if (d <= 0.0) return 0.0;
+  return std::clamp(sxy / std::sqrt(d), -1.0, 1.0);
 }
 
 // The smallest sum of `len` consecutive present months; NaN when no run is that long.
@@ -209,6 +223,7 @@ std::vector<double> measure(std::span<const StationSample> samples, int years) {
   }
   for (int s = 0; s < n; ++s) {
     std::vector<double> sorted;
+    sorted.reserve(samples[s].flows.size());
     for (double f : samples[s].flows)
       if (defined(f)) sorted.push_back(f);
     std::sort(sorted.begin(), sorted.end());

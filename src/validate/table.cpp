@@ -1,5 +1,7 @@
 // The tidy CSV of the validation report's numbers (declared in page.h).
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "validate/labels.h"
 #include "validate/page.h"
@@ -7,14 +9,16 @@
 namespace flowsynth::validate {
 namespace {
 
-// Flows and volumes with three decimals, pure numbers with six; an undefined value is empty.
-std::string number(double v, Statistic s) {
-  if (!defined(v)) return "";
+// Flows and volumes with three decimals, pure numbers with six, rounded to nearest (to_chars
+// gives the same digits on every machine); an undefined value is empty.
+void append_number(std::string& out, double v, Statistic s) {
+  if (!defined(v)) return;
   char buf[64];
-  std::snprintf(buf, sizeof buf, in_flow_units(s) ? "%.3f" : "%.6f", v);
-  std::string t = buf;
-  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
-  return t;
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, in_flow_units(s) ? 3 : 6);
+  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string_view::npos) t.remove_prefix(1);
+  out += t;
 }
 
 }  // namespace
@@ -35,15 +39,24 @@ std::string validation_csv(const JobSeries& job, const Comparison& c) {
     if (k.statistic == Statistic::Duration)
       head += std::to_string(static_cast<int>(kDurationPercent[static_cast<std::size_t>(k.at)]));
     head += ",";
-    out += head + "recorded,,," + number(c.recorded[i], k.statistic) + "\n";
-    for (std::size_t t = 0; t < c.traces.size(); ++t)
-      out += head + "trace," + std::to_string(t + 1) + ",," + number(c.traces[t][i], k.statistic) +
-             "\n";
+    out += head + "recorded,,,";
+    append_number(out, c.recorded[i], k.statistic);
+    out += '\n';
+    for (std::size_t t = 0; t < c.traces.size(); ++t) {
+      out += head;
+      out += "trace,";
+      out += std::to_string(t + 1);
+      out += ",,";
+      append_number(out, c.traces[t][i], k.statistic);
+      out += '\n';
+    }
     if (c.traces.empty()) continue;
     for (std::size_t q = 0; q < kSpreadQuantiles.size(); ++q) {
       char quant[16];
       std::snprintf(quant, sizeof quant, "%g", kSpreadQuantiles[q]);
-      out += head + "traces,," + quant + "," + number(c.spread[i][q], k.statistic) + "\n";
+      out += head + "traces,," + quant + ",";
+      append_number(out, c.spread[i][q], k.statistic);
+      out += '\n';
     }
   }
   return out;
