@@ -51,6 +51,16 @@ dd { margin-left: 1.5em; }
 </style>
 )";
 
+// A count with thousands separated by commas: 10000 gives "10,000".
+std::string count(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
 // The index of every key, for the panels that pick their items by statistic and month.
 using KeyId = std::tuple<int, int, int, int>;
 KeyId id_of(const MeasureKey& k) {
@@ -104,12 +114,12 @@ class Writer {
   int traces() const { return static_cast<int>(c_.traces.size()); }
 
   // Where a statistic lies: "station 102, March", "stations 102 and 103, March",
-  // "station 102, exceeded in 5% of the months".
+  // "station 102, 5% of the months" (the flow exceeded in them).
   std::string where(const MeasureKey& k) const {
     std::string s = k.other >= 0 ? "stations " + station(k.station) + " and " + station(k.other)
                                  : "station " + station(k.station);
     if (k.statistic == Statistic::Duration)
-      s += ", exceeded in " + tick_label(kDurationPercent[static_cast<std::size_t>(k.at)], 1) +
+      s += ", " + tick_label(kDurationPercent[static_cast<std::size_t>(k.at)], 1) +
            "% of the months";
     else if (k.at > 0)
       s += ", " + month_name(calendar(k.at));
@@ -173,12 +183,13 @@ class Writer {
                     (missing == 1 ? " month" : " months") +
                     " missing in the deck (reconstituted by the run), left out here");
     }
-    std::string gen = std::to_string(l.generated_years) + " years, as punched (whole units)";
+    std::string gen = count(l.generated_years) + " years, as punched (whole units)";
     row("Generated", gen);
-    std::string tr = std::to_string(traces()) + " of " + std::to_string(l.record_years) +
+    std::string tr = count(traces()) + " of " + std::to_string(l.record_years) +
                      " years each, as long as the record";
     const int left = l.generated_years - traces() * l.record_years;
-    if (left > 0) tr += "; the last " + std::to_string(left) + " generated years are not used";
+    if (left == 1) tr += "; the last generated year is not used";
+    if (left > 1) tr += "; the last " + count(left) + " generated years are not used";
     row("Traces", tr);
     out_ += "</table>\n";
   }
@@ -207,15 +218,15 @@ class Writer {
               (traces() == 1 ? "" : "s") + " as long as the record: too few to tell the central "
               "95% of the traces (that takes " + std::to_string(kTracesForInterval) +
               " traces, a run of at least " +
-              std::to_string(kTracesForInterval * job_.labels.record_years) +
+              count(kTracesForInterval * job_.labels.record_years) +
               " years), so no recorded statistic is tested against it. The charts show each "
               "trace&#39;s value as a dot.</p>\n";
     } else if (outside_.empty()) {
       out_ += "<p>Every recorded statistic lies within the central 95% of the traces.</p>\n";
     } else {
-      out_ += "<p>" + std::to_string(outside_.size()) + " of the " +
-              std::to_string(compared()) + " recorded statistics lie outside the central 95% "
-              "of the " + std::to_string(traces()) + " traces. A generator that keeps every "
+      out_ += "<p>" + count(static_cast<long>(outside_.size())) + " of the " +
+              count(compared()) + " recorded statistics lie outside the central 95% "
+              "of the " + count(traces()) + " traces. A generator that keeps every "
               "statistic of the record would still leave about 1 in 20 outside by chance, "
               "here about " + std::to_string((compared() + 10) / 20) + ".</p>\n";
       out_ += "<table>\n<tr><th>statistic</th><th>where</th><th>recorded</th>"
@@ -246,7 +257,7 @@ class Writer {
     char share[32];
     std::snprintf(share, sizeof share, "%.1f%%", 100.0 * r.count / r.generated);
     std::string t = "Station " + station(r.station) + ", " + month + ": " +
-                    std::to_string(r.count) + " of " + std::to_string(r.generated) +
+                    count(r.count) + " of " + count(r.generated) +
                     " generated flows (" + share + ") are " + value + ", the " +
                     (r.upper ? "largest" : "smallest") + " generated " + month + " flow: " +
                     (r.upper ? "an upper bound" : "a floor") + " at work. " +
