@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/job.h"
+#include "records/errors.h"
 #include "records/units.h"
 
 namespace flowsynth::test {

@@ -4,6 +4,7 @@
 // numbers of the combination, tandem-group and consistency-test tables are replaced by slots.
 #include "deck/flow_cards.h"
 
+#include <array>
 #include <string>
 
 #include "driver/messages.h"
@@ -21,25 +22,44 @@ int slot_of(const Job& J, int station) {
   return 0;
 }
 
+// The names of the twelve flow fields in diagnostics: "flow of the 3rd month, December".
+using FlowFieldNames = std::array<std::string, 12>;
+FlowFieldNames flow_field_names(const Job& J) {
+  FlowFieldNames names;
+  for (int i = 1; i <= 12; ++i) names[i - 1] = "flow of " + nth_month(J, i);
+  return names;
+}
+
 // Reads the next flow card into ISTCD, IYRCD and QCARD(1..12).
-void read_flow_card(Job& J, Units& io) {
+void read_flow_card(Job& J, Units& io, const FlowFieldNames& names) {
   RecordReader r(*io.deck, kFlowCard, "a flow card");
   J.ISTCD = r.i(Field{"station number"});
   J.IYRCD = r.i(Field{"year"});
-  for (int i = 1; i <= 12; ++i) J.QCARD(i) = r.f(Field{"flow of month", i});
+  for (int i = 1; i <= 12; ++i) J.QCARD(i) = r.f(Field{names[i - 1].c_str()});
 }
 
 // The slot of the card's station among the stations new in this pass; a station not yet seen
-// takes the next free slot, and a sixth station abandons the job.
+// takes the next free slot, and a sixth station abandons the job. A station that has only a card
+// or two among the others is often a mistyped station number: the message lists the five.
 int station_slot(Job& J, Units& io) {
-  for (int k = J.KFIRST; k <= J.NSTA; ++k)
-    if (J.ISTA(k) == J.ISTCD) return k;
+  for (int k = J.KFIRST; k <= J.NSTA; ++k) {
+    if (J.ISTA(k) == J.ISTCD) {
+      J.NCARDS(k) = J.NCARDS(k) + 1;
+      return k;
+    }
+  }
   J.NSTA = J.NSTA + 1;
-  if (J.NSTA > MAXSTA)
+  if (J.NSTA > MAXSTA) {
+    std::string taken;
+    for (int k = 1; k <= MAXSTA; ++k) taken += (k > 1 ? ", " : "") + station_with_cards(J, k);
     dimension_exceeded(J, io,
                        "station " + std::to_string(J.ISTCD) +
-                           " would be a sixth station; at most 5 fit");
+                           " would be a sixth station; at most 5 fit; the stations taken are " +
+                           taken);
+  }
   J.ISTA(J.NSTA) = J.ISTCD;
+  J.ICARD1(J.NSTA) = io.deck->line_number();
+  J.NCARDS(J.NSTA) = 1;
   return J.NSTA;
 }
 
@@ -152,6 +172,8 @@ void setup_slots(Job& J) {
   if (J.IPASS == 1) J.NYRS = 0;
   for (int k = J.KFIRST; k <= MAXSTA; ++k) {
     J.NUPST(k) = 0;
+    J.ICARD1(k) = 0;
+    J.NCARDS(k) = 0;
     J.ISTA(k) = 1000 - k;  // a placeholder that no station number is compared with
     for (int t = 1; t <= MAXMOS; ++t) J.Q(t, k) = -1.0;
     for (int i = 1; i <= 12; ++i) {
@@ -163,8 +185,9 @@ void setup_slots(Job& J) {
 }
 
 void read_flow_cards(Job& J, Units& io) {
+  const FlowFieldNames names = flow_field_names(J);
   for (;;) {
-    read_flow_card(J, io);
+    read_flow_card(J, io, names);
     if (J.ISTCD <= 0) break;  // the end card
     const int k = station_slot(J, io);
     J.IYR = J.IYRCD - J.IYRA;

@@ -36,6 +36,7 @@ struct Job {
   // ---- Run-wide ----
   char STAMP[24] = {};  // processing stamp, 23 characters and a terminating zero
   int JOBNO = 0;        // jobs begun so far in the run, for diagnostics
+  int NJCUT = 0;        // jobs of the run abandoned or cut short, for the exit status
 
   // ---- Title and job-control cards ----
   Word ICOL1{};
@@ -74,6 +75,9 @@ struct Job {
   Table2<int, 12, MAXSTA> NYEARS;
   Table2<Real, 12, MAXSTA> INCRMT;
   Table2<Real, 12, MAXSTA> QMIN;
+  // The flow cards of each slot's station in this pass, for diagnostics: the card number of its
+  // first card and the number of its cards.
+  Table1<int, MAXSTA> ICARD1, NCARDS;
   // The flow card being read.
   int ISTCD = 0, IYRCD = 0, IYR = 0;
   Table1<Real, 12> QCARD;

@@ -22,15 +22,31 @@ namespace flowsynth {
 // "(/,' UNACCEPTABLE YEAR',I5)" with the year as punched.
 [[noreturn]] void unacceptable_year(Job& J, Units& io, int year, std::string_view why = {},
                                     int card = 0);
+// "(/,' UNACCEPTABLE MONTH',I5)" with the month as punched: a job-control month outside 1-12.
+[[noreturn]] void unacceptable_month(Job& J, Units& io, int month, std::string_view why,
+                                     int card);
 // "(' CORRELATION MATRIX INCONSISTENT')": the consistency adjustment gave up.
 [[noreturn]] void correlation_matrix_inconsistent(Job& J, Units& io);
 
-// Notes on standard error that the job ends without a report message (a repair that gave up).
-void note_job_end(Job& J, Units& io, std::string_view why);
+// Notes on standard error that the job is cut short (a repair that gave up, projections that
+// cannot be made); counted, like the data errors, for the exit status.
+void note_job_end(Job& J, Units& io, std::string_view why, int card = 0);
 
 // The card number of job-control card 1 or 2 of the job, for `card`: the data errors that a
 // job-control value causes are about that card. 0 (the card last read) before any is read.
 inline int control_card(const Job& J, int which) { return J.JCCARD > 0 ? J.JCCARD + which - 1 : 0; }
+
+// A line on standard error about a card that does not end the job:
+// "flowsynth: unit 1 (basin.dat), card 9: <text>"; `card` 0 names the card last read.
+void deck_note(Units& io, int card, std::string_view text);
+
+// "the 3rd month, December": month position m (1-12) of the analysis year, with its calendar
+// month from the month table.
+std::string nth_month(const Job& J, int m);
+
+// "101 (from card 2: 47 cards)", "106 (card 9: 1 card)": the station of slot k and where its flow
+// cards of the pass are; "102 (kept from an earlier pass)" for a slot below KFIRST.
+std::string station_with_cards(const Job& J, int k);
 
 // "6 stations", "1 combination": a count with its noun, for the texts of `why`.
 std::string count_of(int n, std::string_view one, std::string_view many);

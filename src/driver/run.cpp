@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "correl/correlation.h"
@@ -69,6 +71,25 @@ constexpr ControlValue kControlValues[18] = {
     {&Job::LYRPJ, "LYRPJ, last year of the projections"},
 };
 
+// Cards after the ending job are never read. When the deck meant more, the usual cause is a title
+// card missing or one too many, which shifts the job-control values onto other cards (a flow
+// card read as a job-control card can ask for nothing): standard error says so.
+void note_cards_after_ending_job(const Job& J, Units& io) {
+  if (io.diag == nullptr) return;
+  const long long rest = io.deck->count_rest_not_blank();
+  if (rest == 0) return;
+  const std::string line =
+      "flowsynth: unit " + std::to_string(io.deck->number()) + " (" + io.deck->name() +
+      "), card " + std::to_string(io.deck->job_card()) + ": the run ends at job " +
+      std::to_string(J.JOBNO) + ", whose job-control cards ask for neither analysis nor " +
+      "generation (NYRG " + std::to_string(J.NYRG) + ", IANAL " + std::to_string(J.IANAL) +
+      "), and " + (rest == 1 ? std::string("1 card follows it that was") : std::to_string(rest) +
+      " cards follow it that were") + " not read; a missing or an extra title card is the " +
+      "usual cause";
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
+}
+
 // Steps 4 to 8: the title-card search, the title and job-control cards and the job set-up.
 Stage start_job(Job& J, Units& io) {
   io.deck->set_job(0, 0);  // the cards searched belong to no job yet
@@ -98,13 +119,28 @@ Stage start_job(Job& J, Units& io) {
   }
   J.JCCARD = io.deck->line_number() - 1;
   // The run ends at a job that asks for neither generation nor analysis.
-  if (static_cast<long long>(J.NYRG) + J.IANAL <= 0) return Stage::RunEnd;
+  if (static_cast<long long>(J.NYRG) + J.IANAL <= 0) {
+    note_cards_after_ending_job(J, io);
+    return Stage::RunEnd;
+  }
   // The threads that will generate ahead come up while the job analyses its record.
   if (io.crew != nullptr && PeriodLookahead::suits(J)) io.crew->start();
   write(*io.report, kJobControlNames);
   write(*io.report, kJobControlValues, J.IYRA, J.IMNTH, J.IANAL, J.MXRCS, J.NYRG, J.NYMXG, J.NPASS,
         J.IPCHQ, J.IPCHS, J.NSTA, J.NCOMB, J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ,
         J.LYRPJ);
+  // A month outside the year would number the months of the analysis year, and place the
+  // projections, outside the calendar.
+  if (J.IMNTH < 1 || J.IMNTH > 12)
+    unacceptable_month(J, io, J.IMNTH,
+                       "columns 9-16 (IMNTH, month that opens the analysis year): month " +
+                           std::to_string(J.IMNTH) + " is not a month 1-12",
+                       control_card(J, 1));
+  if (J.NPROJ > 0 && (J.MTHPJ < 1 || J.MTHPJ > 12))
+    unacceptable_month(J, io, J.MTHPJ,
+                       "columns 49-56 (MTHPJ, month that starts the projections): month " +
+                           std::to_string(J.MTHPJ) + " is not a month 1-12",
+                       control_card(J, 2));
   if (static_cast<long long>(J.LYRPJ) - J.IYRA >= 100)
     dimension_exceeded(J, io,
                        "the last projection year " + std::to_string(J.LYRPJ) +
@@ -279,9 +315,33 @@ std::string read_answer(std::FILE* in, const char* what) {
   return line;
 }
 
+// An output file that would be the deck, or the other output's file, ends the run before
+// anything is created: the deck would be lost, or report and card images mixed in one file.
+void check_output_files(const InUnit& deck, const std::string& report, const std::string& cards) {
+  FilePlace deck_place;
+  deck_place.exists = deck_place.known =
+      deck.file_identity(&deck_place.device, &deck_place.inode);
+  const FilePlace report_place = report.empty() ? FilePlace{} : file_place(report);
+  const FilePlace cards_place = cards.empty() ? FilePlace{} : file_place(cards);
+  auto refuse = [](int unit, const std::string& name, int other, const std::string& other_name,
+                   const char* would) {
+    throw FatalError{"unit " + std::to_string(unit) + " (" + name + ") and unit " +
+                         std::to_string(other) + " (" + other_name + ") are the same file: " +
+                         would + "; nothing was written",
+                     kExitFile};
+  };
+  if (same_file(report_place, deck_place))
+    refuse(3, report, 1, deck.name(), "the report would overwrite the deck");
+  if (same_file(cards_place, deck_place))
+    refuse(13, cards, 1, deck.name(), "the card images would overwrite the deck");
+  if (same_file(report_place, cards_place))
+    refuse(3, report, 13, cards, "the report and the card images would be mixed in one file");
+}
+
 }  // namespace
 
-int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock) {
+int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock,
+                const RunFiles& given) {
   auto job = std::make_unique<Job>();
   Job& J = *job;
   std::string stamp = make_stamp(clock);
@@ -297,36 +357,49 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
   io.diag = &diag;
   int status = kExitNormal;
   std::string diagnostic;
+  // A name given on the command line takes the place of its prompt and answer.
+  auto answer = [&](const std::optional<std::string>& name, const Layout& prompt,
+                    const char* what) {
+    if (name) return *name;
+    write(console, prompt);
+    return read_answer(in, what);
+  };
   try {
-    write(console, kPromptData);
-    std::string data = read_answer(in, "the data file");
+    std::string data = answer(given.deck, kPromptData, "the data file");
     deck = std::make_unique<InUnit>(InUnit::open(1, data));
     io.deck = deck.get();
 
-    write(console, kPromptReport);
-    std::string rpt = read_answer(in, "output unit 3");
+    std::string rpt = answer(given.report, kPromptReport, "output unit 3");
     if (rpt.empty()) {
       io.report = &console;
-      write(console, kConsoleReport);
-    } else {
+      if (!given.report) write(console, kConsoleReport);
+    }
+    std::string crd = answer(given.cards, kPromptCards, "output unit 13");
+    if (crd.empty()) {
+      io.cards = &console;
+      if (!given.cards) write(console, kConsoleCards);
+    }
+    check_output_files(*deck, rpt, crd);
+    if (!rpt.empty()) {
       report_file.reset(StreamOut::create(3, rpt));
       io.report = report_file.get();
     }
-
-    write(console, kPromptCards);
-    std::string crd = read_answer(in, "output unit 13");
-    if (crd.empty()) {
-      io.cards = &console;
-      write(console, kConsoleCards);
-    } else {
+    if (!crd.empty()) {
       cards_file.reset(StreamOut::create(13, crd));
       io.cards = cards_file.get();
     }
 
     run_jobs(J, io);
+    if (J.NJCUT > 0) status = kExitJobsCut;
   } catch (const FatalError& e) {
     diagnostic = e.text;
     status = e.status;
+  } catch (const std::bad_alloc&) {
+    diagnostic = "out of memory";
+    status = kExitFile;
+  } catch (const std::exception& e) {
+    diagnostic = std::string("internal error: ") + e.what();
+    status = kExitFile;
   }
   OutUnit* units[] = {report_file.get(), cards_file.get(), &console};
   std::string flush_error;
@@ -335,7 +408,7 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
   if (!diagnostic.empty()) std::fprintf(err, "flowsynth: %s\n", diagnostic.c_str());
   if (!flush_error.empty()) {
     std::fprintf(err, "flowsynth: %s\n", flush_error.c_str());
-    if (status == kExitNormal) status = flush_status;
+    if (status == kExitNormal || status == kExitJobsCut) status = flush_status;
   }
   std::fflush(err);
   return status;
@@ -360,7 +433,7 @@ int run_in_memory(const std::string& deck_text, const char* stamp, MemoryOut& re
     if (diagnostic != nullptr) *diagnostic = e.text;
     return e.status;
   }
-  return kExitNormal;
+  return J.NJCUT > 0 ? kExitJobsCut : kExitNormal;
 }
 
 }  // namespace flowsynth

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "driver/job.h"
 #include "records/heading.h"
@@ -34,9 +36,20 @@ struct RunLimits {
 // Runs the job loop over open units until the ending job. FatalError propagates.
 void run_jobs(Job& J, Units& io, const RunLimits& limits = {});
 
-// The whole program: stamp, console dialogue on `in` / `out`, the units, the job loop. Returns
-// the exit status; a fatal error is reported on `err` as "flowsynth: <text>".
-int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock);
+// The file names of a run that are given beforehand (on the command line) instead of answered
+// on the console. A name given is neither prompted for nor read; an empty report or card name
+// sends that output to standard output, without the console line ("Unit 3") that a blank
+// answer writes. A name is taken as it is: the caller cuts or checks it as it would an answer.
+struct RunFiles {
+  std::optional<std::string> deck, report, cards;
+};
+
+// The whole program: stamp, console dialogue on `in` / `out` for the names not `given`, the
+// units, the job loop. An output file that is the deck, or the two outputs one file, ends the
+// run before any file is created. Returns the exit status (records/errors.h); a fatal error is
+// reported on `err` as "flowsynth: <text>".
+int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReading& clock,
+                const RunFiles& given = {});
 
 // A run on a deck held in memory, with report and card output in memory (tests, fuzzing).
 // Returns the exit status; a fatal diagnostic goes to `diagnostic`, the notes of abandoned jobs

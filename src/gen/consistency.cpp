@@ -169,7 +169,16 @@ Verdict regression_tests(Job& J, Units& io) {
           if (J.FACT > -0.1) return Verdict::kTighter;
           J.IRED = 1;
           J.ITRY += 1;
-          if (J.ITRY > 10) throw JobEnd{};  // gives up without a further message
+          if (J.ITRY > 10) {
+            // The report says no more than the adjustments above; standard error says why the
+            // job stops here.
+            note_job_end(J, io,
+                         "the correlation matrix of " + nth_month(J, m) +
+                             " could not be made consistent: the regression of station " +
+                             std::to_string(J.ISTA(s)) + " stayed inadmissible (DTRMC above 1.0) "
+                             "after ten reductions; no flows generated");
+            throw JobEnd{};
+          }
           shrink_system(J, from);
         }
         if (J.SOLV.DTRMC < 0.0) {

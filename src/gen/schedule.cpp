@@ -91,6 +91,11 @@ void generation_schedule(Job& J, Units& io) {
   // holds only the last pass's stations.
   if (J.NPASS >= 2 && J.NPROJ > 0) {
     write(*io.report, kProjectionsNeedOnePass);
+    note_job_end(J, io,
+                 "NPROJ " + std::to_string(J.NPROJ) + " asks for projections in a job of " +
+                     std::to_string(J.NPASS) +
+                     " passes; projections need a job of one pass; no flows generated",
+                 control_card(J, 2));
     return;
   }
   J.IYBEG = 1;

@@ -8,6 +8,8 @@ namespace flowsynth {
 
 // Exit statuses of the program.
 inline constexpr int kExitNormal = 0;
+// The run reached its ending job, but a job on the way was abandoned for a data error or cut short.
+inline constexpr int kExitJobsCut = 1;
 inline constexpr int kExitInput = 2;     // the deck cannot be read: unreadable field, end of deck
 inline constexpr int kExitFile = 3;      // a file cannot be opened, read or written
 

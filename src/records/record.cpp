@@ -1,5 +1,6 @@
 #include "records/record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +21,23 @@ namespace {
 bool kind_matches(Op have, Op want) { return have == want; }
 
 // A card as it can be shown on a terminal: control characters as '?'.
+// A card's text as a diagnostic shows it: a byte that is not a printable ASCII character (a
+// control character, DEL, a byte of 128 or more) as \xHH, so that it neither reaches the user's
+// terminal raw nor hides among the blanks. "A\aB" gives "A\x07B".
 std::string printable(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127) {
+      out.push_back(ch);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
   return out;
 }
 
@@ -204,9 +218,11 @@ void RecordReader::unreadable(const Desc& d, std::string_view text, const char* 
     msg += ")";
   }
   msg += ": \"" + printable(text) + "\" " + why;
-  // The card itself and a caret under the field.
-  msg += "\n" + printable(line_) + "\n" + std::string(static_cast<std::size_t>(field_col_), ' ') +
-         std::string(static_cast<std::size_t>(d.w), '^');
+  // The card itself and a caret under the field, as wide as the field is shown.
+  const std::size_t at = std::min(static_cast<std::size_t>(field_col_), line_.size());
+  const std::size_t before = printable(line_.substr(0, at)).size() + (field_col_ - at);
+  const std::size_t width = printable(text).size() + (static_cast<std::size_t>(d.w) - text.size());
+  msg += "\n" + printable(line_) + "\n" + std::string(before, ' ') + std::string(width, '^');
   throw FatalError{msg, kExitInput};
 }
 

@@ -1,5 +1,8 @@
 #include "records/units.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,10 +115,41 @@ void StreamOut::close() {
   }
 }
 
-InUnit::InUnit(int number, std::string name, std::string content)
-    : number_(number), name_(std::move(name)), content_(std::move(content)) {}
+namespace {
+// The bytes read from a file at a time.
+constexpr std::size_t kReadBlock = 1 << 16;
+}  // namespace
 
-InUnit InUnit::open(int number, const std::string& path) {
+InUnit::InUnit(int number, std::string name, std::string content, std::size_t columns)
+    : number_(number), name_(std::move(name)), content_(std::move(content)), columns_(columns) {
+  line_.reserve(columns_ + 1);
+}
+
+InUnit::InUnit(int number, std::string name, std::FILE* f, std::size_t columns)
+    : number_(number), name_(std::move(name)), f_(f), columns_(columns) {
+  content_.reserve(kReadBlock);
+  line_.reserve(columns_ + 1);
+}
+
+InUnit::InUnit(InUnit&& o) noexcept
+    : number_(o.number_),
+      name_(std::move(o.name_)),
+      f_(o.f_),
+      content_(std::move(o.content_)),
+      pos_(o.pos_),
+      columns_(o.columns_),
+      line_(std::move(o.line_)),
+      line_no_(o.line_no_),
+      job_(o.job_),
+      job_card_(o.job_card_) {
+  o.f_ = nullptr;
+}
+
+InUnit::~InUnit() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+InUnit InUnit::open(int number, const std::string& path, std::size_t columns) {
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -123,33 +157,101 @@ InUnit InUnit::open(int number, const std::string& path) {
     throw FatalError{unit_label(number, path) + ": cannot open the file: " + std::strerror(err),
                      kExitFile};
   }
-  std::string content;
-  char buf[65536];
-  for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    content.append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  int err = errno;
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad)
-    throw FatalError{unit_label(number, path) + ": cannot read the file: " + std::strerror(err),
-                     kExitFile};
-  return InUnit(number, path, std::move(content));
+  InUnit unit(number, path, f, columns);
+  // The first block is read at once, so that a file that cannot be read (a folder) is reported
+  // before any output file is created.
+  unit.fill();
+  return unit;
+}
+
+bool InUnit::fill() {
+  if (f_ == nullptr) return false;
+  content_.resize(kReadBlock);
+  errno = 0;
+  const std::size_t n = std::fread(content_.data(), 1, kReadBlock, f_);
+  content_.resize(n);
+  pos_ = 0;
+  if (n == 0 && std::ferror(f_) != 0) read_failed(errno);
+  return n > 0;
+}
+
+void InUnit::read_failed(int err) {
+  throw FatalError{unit_label(number_, name_) + ": cannot read the file" +
+                       (err != 0 ? std::string(": ") + std::strerror(err) : std::string()),
+                   kExitFile};
 }
 
 bool InUnit::next(std::string_view* line) {
-  if (pos_ >= content_.size()) return false;
-  std::size_t end = content_.find('\n', pos_);
-  std::size_t stop = end == std::string::npos ? content_.size() : end;
-  std::size_t len = stop - pos_;
-  if (len > 0 && content_[pos_ + len - 1] == '\r') --len;
-  *line = std::string_view(content_.data() + pos_, len);
-  pos_ = end == std::string::npos ? content_.size() : end + 1;
+  line_.clear();
+  bool any = false;         // a character or a line end was read
+  std::size_t length = 0;   // of the whole line, beyond the characters kept
+  for (;;) {
+    // The block read before is used up: the next one takes its place.
+    if (pos_ == content_.size() && !fill()) break;
+    any = true;
+    const char* p = content_.data() + pos_;
+    const std::size_t n = content_.size() - pos_;
+    const void* nl = std::memchr(p, '\n', n);
+    const std::size_t take = nl != nullptr ? static_cast<const char*>(nl) - p : n;
+    // One character beyond the columns is kept, to see a CR that belongs to the line end.
+    if (line_.size() <= columns_) line_.append(p, std::min(take, columns_ + 1 - line_.size()));
+    length += take;
+    pos_ += take;
+    if (nl != nullptr) {
+      ++pos_;
+      break;
+    }
+  }
+  if (!any) return false;
+  if (length == line_.size() && !line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_.size() > columns_) line_.resize(columns_);
   ++line_no_;
-  last_ = *line;
+  *line = line_;
   return true;
+}
+
+long long InUnit::count_rest_not_blank() {
+  // A deck on a terminal or a pipe may never end: only a file or a text in memory is counted.
+  if (f_ != nullptr) {
+    struct stat st {};
+    if (fstat(fileno(f_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  }
+  long long n = 0;
+  std::string_view line;
+  while (next(&line))
+    if (line.find_first_not_of(' ') != std::string_view::npos) ++n;
+  return n;
+}
+
+bool InUnit::file_identity(std::uint64_t* device, std::uint64_t* inode) const {
+  struct stat st {};
+  if (f_ == nullptr || fstat(fileno(f_), &st) != 0) return false;
+  *device = static_cast<std::uint64_t>(st.st_dev);
+  *inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+FilePlace file_place(const std::string& path) {
+  FilePlace p;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    p.exists = p.known = true;
+  } else {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    p.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (::stat(folder.c_str(), &st) != 0) return p;
+    p.known = true;
+  }
+  p.device = static_cast<std::uint64_t>(st.st_dev);
+  p.inode = static_cast<std::uint64_t>(st.st_ino);
+  return p;
+}
+
+bool same_file(const FilePlace& a, const FilePlace& b) {
+  return a.known && b.known && a.exists == b.exists && a.device == b.device &&
+         a.inode == b.inode && a.name == b.name;
 }
 
 std::string InUnit::job_context() const {

@@ -128,34 +128,76 @@ class StreamOut : public OutUnit {
   bool failed_ = false;
 };
 
-// A sequential text input unit: the lines of a file, read once at opening.
+// A sequential text input unit: the lines of a file or of a text held in memory, read one at a
+// time. Only the line being read is held, never the whole file, so a deck of any size (or an
+// endless one, such as /dev/zero) takes the same memory. A line is cut at `columns` as it is
+// read: a card has 80 columns, and the characters after them are dropped unread into memory.
 class InUnit {
  public:
-  InUnit(int number, std::string name, std::string content);
-  // Reads and keeps the whole file; throws FatalError when it cannot be opened or read.
-  static InUnit open(int number, const std::string& path);
+  static constexpr std::size_t kCardColumns = 80;
+  static constexpr std::size_t kLongLine = 4096;  // lines of a table rather than cards
 
-  // The next line without its line end (LF, or CR LF), or false at the end of the file.
+  // The lines of `content` (tests, the fuzzing harness).
+  InUnit(int number, std::string name, std::string content,
+         std::size_t columns = kCardColumns);
+  InUnit(InUnit&&) noexcept;
+  InUnit& operator=(InUnit&&) = delete;
+  ~InUnit();
+  // Opens the named file for reading; throws FatalError when it cannot be opened.
+  static InUnit open(int number, const std::string& path, std::size_t columns = kCardColumns);
+
+  // The next line without its line end (LF, or CR LF), cut at the unit's columns, or false at
+  // the end of the file. The line stays valid until the next call. A failure to read the file
+  // throws FatalError.
   bool next(std::string_view* line);
   int number() const { return number_; }
   const std::string& name() const { return name_; }
   int line_number() const { return line_no_; }  // of the line last read; 0 before the first
-  std::string_view last_line() const { return last_; }
+  std::string_view last_line() const { return line_; }
+
+  // Reads the rest of the unit and counts its lines that are not blank; the unit is at its end
+  // afterwards. For the note on the cards that follow the ending job.
+  long long count_rest_not_blank();
+
+  // The file the unit reads, for the test that no output unit is that file; false for a text
+  // held in memory.
+  bool file_identity(std::uint64_t* device, std::uint64_t* inode) const;
 
   // The job whose cards are being read, for diagnostics: job number and its title card.
   void set_job(int job, int first_card) { job_ = job; job_card_ = first_card; }
+  int job_card() const { return job_card_; }  // the title card of that job
   // " of job 2, which starts at card 31", or empty before the first job.
   std::string job_context() const;
 
  private:
+  InUnit(int number, std::string name, std::FILE* f, std::size_t columns);
+  // Reads the next block of the file in place of the one used up; false at the end of the file
+  // (always for a text in memory). A failure to read throws FatalError.
+  bool fill();
+  [[noreturn]] void read_failed(int err);
+
   int number_;
   std::string name_;
-  std::string content_;
+  std::FILE* f_ = nullptr;  // the file read, owned; null for a text in memory
+  std::string content_;     // the text in memory
   std::size_t pos_ = 0;
+  std::size_t columns_;
+  std::string line_;        // the line last read
   int line_no_ = 0;
-  std::string_view last_;
   int job_ = 0, job_card_ = 0;
 };
+
+// Where a file name leads, to tell whether two names are one file: the file itself when it
+// exists (its device and inode, so that a link or another spelling of the path counts), else
+// the folder it would be created in and its name there.
+struct FilePlace {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0;  // of the file, or of its folder
+  std::string name;                     // the last part of the path, when it does not exist
+  bool known = false;                   // false when neither the file nor its folder is found
+};
+FilePlace file_place(const std::string& path);
+bool same_file(const FilePlace& a, const FilePlace& b);
 
 // A scratch file of unformatted records, each a sequence of 4-byte integers and reals, kept in
 // memory for the run. It behaves as a sequential file: reading or skipping moves forward, writing

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "driver/messages.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -70,12 +71,12 @@ void take_logarithms(Job& J, int s, ColumnSums* sums) {
   }
 }
 
-// MEAN, STD DEV and SKEW of each month column of slot s from its sums. Returns false, leaving
-// the later columns as they were, at the first column with fewer than three recorded values.
-bool column_statistics(Job& J, int s, const ColumnSums& sums) {
+// MEAN, STD DEV and SKEW of each month column of slot s from its sums. Returns 0, or the first
+// column with fewer than three recorded values, leaving it and the later columns as they were.
+int column_statistics(Job& J, int s, const ColumnSums& sums) {
   for (int m = 1; m <= 12; ++m) {
     const double n = J.NYEARS(m, s);
-    if (n < 3.0) return false;
+    if (n < 3.0) return m;
     const double S1 = sums.S1(m), S2 = sums.S2(m), S3 = sums.S3(m);
     J.XMEAN(m, s) = S1 / n;
     J.STDDEV(m, s) = 0.0;
@@ -90,13 +91,22 @@ bool column_statistics(Job& J, int s, const ColumnSums& sums) {
     J.SKEW(m, s) =
         (n * n * S3 - 3.0 * n * S1 * S2 + 2.0 * (S1 * S1 * S1)) / (n * (n - 1.0) * (n - 2.0) * sd3);
   }
-  return true;
+  return 0;
 }
 
-// Removes the station of slot s: its message, NSTA one less, and the later stations (their flows
-// still untransformed, their increments still the sums) moved down one slot.
-void delete_station(Job& J, Units& io, int s) {
+// Removes the station of slot s, short of values in month column m: its message, NSTA one less,
+// and the later stations (their flows still untransformed, their increments still the sums)
+// moved down one slot. Standard error names the station's cards, so that a station of one card
+// (a mistyped station number) is found.
+void delete_station(Job& J, Units& io, int s, int m) {
   write(*io.report, kDeleted, J.ISTA(s));
+  const int values = J.NYEARS(m, s);
+  deck_note(io, J.ICARD1(s),
+            "station " + station_with_cards(J, s) + " has " +
+                count_of(values, "value", "values") + " in " + nth_month(J, m) + " (columns " +
+                std::to_string(3 + 6 * m) + "-" + std::to_string(8 + 6 * m) +
+                " of its flow cards); every month needs 3: the station is deleted for "
+                "insufficient data");
   const int old_nsta = J.NSTA;
   J.NSTA = J.NSTA - 1;
   J.NSTA1 = J.NSTA + 1;
@@ -104,6 +114,8 @@ void delete_station(Job& J, Units& io, int s) {
   if (s > J.NSTA) return;
   for (int j = s + 1; j <= old_nsta; ++j) {
     J.ISTA(j - 1) = J.ISTA(j);
+    J.ICARD1(j - 1) = J.ICARD1(j);
+    J.NCARDS(j - 1) = J.NCARDS(j);
     for (int t = 2; t <= last_month(J); ++t) J.Q(t, j - 1) = J.Q(t, j);
     for (int m = 1; m <= 12; ++m) {
       J.QMIN(m, j - 1) = J.QMIN(m, j);
@@ -144,9 +156,9 @@ void frequency_statistics(Job& J, Units& io) {
     set_increments(J, s);
     ColumnSums sums;
     take_logarithms(J, s, &sums);
-    if (!column_statistics(J, s, sums)) {
+    if (const int short_month = column_statistics(J, s, sums); short_month > 0) {
       // The next station now holds slot s (or none is left); it starts afresh at its increments.
-      delete_station(J, io, s);
+      delete_station(J, io, s, short_month);
       continue;
     }
     statistics_rows(J, io, s);

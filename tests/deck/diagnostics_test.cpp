@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "   101.5       0\n"
                   " ^^^^^^^\n"},
         FatalCase{"CommaInAFlow", flow_job() + Cards{" 1011950    10    11  12,5    13"},
-                  "flowsynth: unit 1 (deck), card 6, columns 21-26 (flow of month 3): \"  12,5\" "
-                  "is not a number\n"
+                  "flowsynth: unit 1 (deck), card 6, columns 21-26 (flow of the 3rd month, "
+                  "March): \"  12,5\" is not a number\n"
                   " 1011950    10    11  12,5    13\n"
                   "                    ^^^^^^\n"},
         FatalCase{"LetterInACorrelation", statistics_job(1) + Cards{"  11  11 0.101 0.1O2"},
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "no ending job\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Data errors: the report's message, the job abandoned, the run going on with status 0 ----
+// ---- Data errors: the report's message, the job abandoned, the run going on to status 1 ----
 
 struct DataCase {
   const char* name;
@@ -202,7 +202,7 @@ class DataError : public ::testing::TestWithParam<DataCase> {};
 TEST_P(DataError, NamesTheCardItIsAbout) {
   const DataCase& c = GetParam();
   const auto r = test::run_deck(test::deck(c.job + kEnding));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   EXPECT_NE(r.report.find(std::string("\n\n") + c.message + "\n\f\n"), std::string::npos)
       << r.report;
   EXPECT_EQ(standard_error(r), c.err);
@@ -281,6 +281,25 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"NoStationOfStatistics", statistics_job(0), kDimension0,
                  "flowsynth: unit 1 (deck), card 4: NSTA asks for 0 stations of statistics; at "
                  "least 1 is needed; job 1 abandoned\n"},
+        // Months of the job-control cards outside the year, written right after the echo.
+        DataCase{"OpeningMonthNinetyNine", job({1950, 99, 1}), " UNACCEPTABLE MONTH   99",
+                 "flowsynth: unit 1 (deck), card 4: columns 9-16 (IMNTH, month that opens the "
+                 "analysis year): month 99 is not a month 1-12; job 1 abandoned\n"},
+        DataCase{"OpeningMonthZero", job({1950, 0, 1}), " UNACCEPTABLE MONTH    0",
+                 "flowsynth: unit 1 (deck), card 4: columns 9-16 (IMNTH, month that opens the "
+                 "analysis year): month 0 is not a month 1-12; job 1 abandoned\n"},
+        DataCase{"OpeningMonthNegative", job({1950, -3, 0, 0, 10}), " UNACCEPTABLE MONTH   -3",
+                 "flowsynth: unit 1 (deck), card 4: columns 9-16 (IMNTH, month that opens the "
+                 "analysis year): month -3 is not a month 1-12; job 1 abandoned\n"},
+        DataCase{"OpeningMonthThirteen", job({1950, 13, 1}), " UNACCEPTABLE MONTH   13",
+                 "flowsynth: unit 1 (deck), card 4: columns 9-16 (IMNTH, month that opens the "
+                 "analysis year): month 13 is not a month 1-12; job 1 abandoned\n"},
+        DataCase{"ProjectionMonthThirteen",
+                 job({1950, 10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1951, 13, 1953}),
+                 " UNACCEPTABLE MONTH   13",
+                 "flowsynth: unit 1 (deck), card 5: columns 49-56 (MTHPJ, month that starts the "
+                 "projections): month 13 is not a month 1-12; job 1 abandoned\n"},
+
         DataCase{"StatisticsStationsAndCombinations",
                  statistics_job(4, 2, 1) +
                      Cards{test::group_card({1, 11}), "     0.0     1.0", test::group_card({1, 12}),
@@ -290,6 +309,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "flowsynth: unit 1 (deck), card 5: NSTA asks for 4 stations and NCOMB for 2 "
                  "combinations: 6 slots; at most 5 fit; job 1 abandoned\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without projections, MTHPJ is never used: whatever it holds, the job runs.
+TEST(DataError, ProjectionMonthWithoutProjectionsIsIgnored) {
+  const Cards d = job({1950, 10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13}) +
+                  Cards{flow_card(1950), flow_card(1951), flow_card(1952), test::kEndCard} +
+                  kEnding;
+  const auto r = test::run_deck(test::deck(d));
+  EXPECT_EQ(r.status, kExitNormal) << r.notes;
+  EXPECT_EQ(r.notes, "");
+  EXPECT_NE(r.report.find("RECORDED AND RECONSTITUTED FLOWS"), std::string::npos);
+}
 
 // A year outside the analysis period in a later pass, when the period is known in full.
 TEST(DataError, YearOutsideThePeriodOfTheFirstPass) {
@@ -327,8 +357,8 @@ TEST(Diagnostics, ExecutableWritesThemOnStandardError) {
   EXPECT_EQ(r.err,
             "flowsynth: unit 1 (basin.dat), card 6: year 1949 is before the analysis period "
             "(from 1950); job 1 abandoned\n"
-            "flowsynth: unit 1 (basin.dat), card 12, columns 21-26 (flow of month 3): \"  12,5\" "
-            "is not a number\n"
+            "flowsynth: unit 1 (basin.dat), card 12, columns 21-26 (flow of the 3rd month, "
+            "March): \"  12,5\" is not a number\n"
             " 1011950    10    11  12,5    13\n"
             "                    ^^^^^^\n");
   EXPECT_NE(r.report.find("\n\n UNACCEPTABLE YEAR 1949\n\f\n"), std::string::npos) << r.report;

@@ -244,7 +244,7 @@ TEST(FlowCards, LaterPass) {
 // The whole run: the job is abandoned after the end card and the run goes on with the next.
 TEST(FlowCards, FiveStationsAndACombinationInARun) {
   auto r = test::run_deck(test::read_test_file("decks/deck_flows_five_comb.txt"));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = test::lines(r.report);
   ASSERT_EQ(L.size(), 18u) << r.report;
   EXPECT_EQ(L[8], "");

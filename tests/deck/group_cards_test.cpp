@@ -154,7 +154,7 @@ TEST(GroupCards, DimensionErrorAbandonsOnlyTheJob) {
       group_card({1, 101}), " 0.0     1.0",
       "AENDING JOB", " T2", " T3", group_card({1950, 10, 0, 0, 0}), group_card({0}),
   }));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = test::lines(r.report);
   ASSERT_EQ(L.size(), 15u) << r.report;
   EXPECT_EQ(L[8], "");
@@ -180,7 +180,7 @@ TEST(DeckFields, UnreadableFieldsAreFatal) {
       {"upstream station", {1950, 10, 1}, {0, 1}, {group_card({105, 1}) + "     1O1"},
        "unit 1 (deck), card 6, columns 17-24 (upstream station 1): "},
       {"flow", {1950, 10, 1}, {0}, {test::flow_card(101, 1950, {"1", "2", "3.."})},
-       "unit 1 (deck), card 6, columns 21-26 (flow of month 3): "},
+       "unit 1 (deck), card 6, columns 21-26 (flow of the 3rd month, December): "},
       {"statistics station", {1950, 10, 0, 0, 1, 0, 0, 0, 0, 1}, {0}, {" 1X1  11"},
        "unit 1 (deck), card 6, columns 2-4 (station number): "},
   };

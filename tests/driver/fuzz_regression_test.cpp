@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "a projection starting after the last recorded year took the "
                                "logarithm of the missing mark: every flow of the projection was "
                                "not a number, printed and punched as asterisks",
-                               0,
+                               kExitJobsCut,
                                "\n DIMENSION EXCEEDED     NYRS   4     NSTA  1     NCOMB  0     "
                                "IPASS  1\n"},
                       FuzzDeck{"fuzz_duplicate_flow_card.dat",
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "a group of no stations to scratch file A, whose header the next "
                                "pass took for a damaged record: the run stopped with status 3 "
                                "instead of saying which kept station was missing",
-                               0,
+                               kExitJobsCut,
                                "\n STATION  502 OF THE PASS CARD NOT FOUND IN EARLIER PASSES\n"}),
     [](const auto& info) {
       const std::string n = info.param.file;

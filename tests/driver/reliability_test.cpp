@@ -69,7 +69,7 @@ class CountBeyondTable : public ::testing::TestWithParam<CountCase> {};
 TEST_P(CountBeyondTable, AbandonsTheJobWithDimensionExceeded) {
   const CountCase& c = GetParam();
   auto r = run_deck(deck(c.job + kEnding));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = lines(r.report);
   // Page heading (2 lines), three title lines, the job-control echo (3 lines), then the message:
   // nothing of the offending card is echoed.
@@ -118,13 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                   " DIMENSION EXCEEDED     NYRS   0     NSTA  6     NCOMB  0     IPASS  1",
                   "flowsynth: unit 1 (deck), card 4: NSTA asks for 6 stations of statistics; at "
                   "most 5 fit; job 1 abandoned\n"},
+        // Station 101's card of 1952 mistyped as 109: the five stations taken show it.
         CountCase{"SixthStationOnTheFlowCards",
-                  kFlowJob + Cards{flow_card(101, 1950), flow_card(102, 1950),
-                                   flow_card(103, 1950), flow_card(104, 1950),
-                                   flow_card(105, 1950), flow_card(106, 1950), ""},
-                  " DIMENSION EXCEEDED     NYRS   1     NSTA  6     NCOMB  0     IPASS  1",
-                  "flowsynth: unit 1 (deck), card 11: station 106 would be a sixth station; at "
-                  "most 5 fit; job 1 abandoned\n"}),
+                  kFlowJob + Cards{flow_card(101, 1950), flow_card(101, 1951),
+                                   flow_card(109, 1952), flow_card(101, 1953),
+                                   flow_card(102, 1950), flow_card(103, 1950),
+                                   flow_card(104, 1950), flow_card(105, 1950), ""},
+                  " DIMENSION EXCEEDED     NYRS   4     NSTA  6     NCOMB  0     IPASS  1",
+                  "flowsynth: unit 1 (deck), card 13: station 105 would be a sixth station; at "
+                  "most 5 fit; the stations taken are 101 (from card 6: 3 cards), 109 (card 8: "
+                  "1 card), 102 (card 10: 1 card), 103 (card 11: 1 card), 104 (card 12: 1 "
+                  "card); job 1 abandoned\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Decks that are not what they should be ----
@@ -160,9 +164,21 @@ TEST(HostileDeck, NulByteInATitleIsEchoedAndInANumberIsUnreadable) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.diagnostic,
             "unit 1 (deck), card 4, columns 9-16 (IMNTH, month that opens the analysis year): "
-            "\"  ?    1\" is not a whole number\n"
-            "    1950  ?    1       0       0       0       0       0       0       0       0\n"
-            "        ^^^^^^^^");
+            "\"  \\x00    1\" is not a whole number\n"
+            "    1950  \\x00    1       0       0       0       0       0       0       0       0\n"
+            "        ^^^^^^^^^^^");
+  // A bell in column 1 (never read), a byte of 128 or more in the field: the caret stays under
+  // the field.
+  n = kEnding;
+  n[3][0] = '\a';
+  n[3][12] = '\xe9';
+  r = run_deck(deck(n));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.diagnostic,
+            "unit 1 (deck), card 4, columns 9-16 (IMNTH, month that opens the analysis year): "
+            "\"    \\xE9  1\" is not a whole number\n"
+            "\\x07   1950    \\xE9  1       0       0       0       0       0       0       0       0\n"
+            "           ^^^^^^^^^^^");
 }
 
 TEST(HostileDeck, TenThousandBlankCards) {

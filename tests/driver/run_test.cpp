@@ -58,7 +58,7 @@ TEST(JobLoop, ProjectionYearTooFarIsDimensionExceeded) {
   std::vector<std::string> cards = first;
   cards.insert(cards.end(), ending.begin(), ending.end());
   auto r = run_deck(deck(cards));
-  EXPECT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   auto L = test::lines(r.report);
   ASSERT_GE(L.size(), 10u);
   EXPECT_EQ(L[5], "");

@@ -123,7 +123,7 @@ std::vector<std::string> unrepairable_job() {
 
 TEST(GenerationDeck, UnrepairableMatricesEndTheJobAndTheNextJobRuns) {
   auto r = run_deck(deck(joined({unrepairable_job(), flows_job("NEXT"), kEndingJob})));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   const std::size_t next = r.report.find(" NEXT");
   ASSERT_NE(next, std::string::npos);
   auto L = test::lines(r.report.substr(0, next));
@@ -139,6 +139,38 @@ TEST(GenerationDeck, UnrepairableMatricesEndTheJobAndTheNextJobRuns) {
   EXPECT_EQ(L[n - 12], " INCONSTSTENT CORREL MATRIX FOR I=  1  K= 1  DTRMC= 1.500");
   // The next job generates its flows.
   EXPECT_NE(r.report.find(" GENERATED FLOWS FOR PERIOD  2", next), std::string::npos);
+}
+
+// Every correlation 1.0: each regression is singular (DTRMC 1.5), and ten reductions toward the
+// average, itself 1.0, leave it so. The report shows the attempts; standard error why the job
+// ends there, and the run's status says that a job was cut short.
+TEST(GenerationDeck, RegressionThatNoReductionMendsEndsTheJobWithANote) {
+  const double one[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const double mean[12] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  const double sd[12] = {.2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2};
+  const double zero[12] = {};
+  std::vector<std::string> cards = {
+      "AALL CORRELATIONS ONE", " ", " ",
+      "    1950       1       0       0      10      10       1       0       0       2",
+      "       0       0       0       0       0       0       0       0",
+      stat_card(" %3d%4d", 11, 11, one), stat_card(" %3d%4d", 11, 12, one),
+      stat_card(" %3d%4d", 12, 11, one), stat_card(" %3d%4d", 12, 11, one),
+      stat_card(" %3d%4d", 12, 12, one)};
+  for (int sta : {11, 12}) {
+    cards.push_back(stat_card(" %7d", sta, -1, mean));
+    cards.push_back(stat_card(" %7d", sta, -1, sd));
+    cards.push_back(stat_card(" %7d", sta, -1, zero));
+    cards.push_back(stat_card(" %7d", sta, -1, zero, true));
+  }
+  auto r = run_deck(deck(joined({cards, kEndingJob})));
+  EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
+  EXPECT_NE(r.report.find("\n INCONSISTENT CORREL MATRIX ADJUSTED  10   1   1       1.500\n\f"),
+            std::string::npos);
+  EXPECT_EQ(r.report.find("GENERATED FLOWS"), std::string::npos);
+  EXPECT_EQ(r.notes,
+            "flowsynth: unit 1 (deck), card 18: the correlation matrix of the 1st month, January "
+            "could not be made consistent: the regression of station 11 stayed inadmissible "
+            "(DTRMC above 1.0) after ten reductions; no flows generated; job 1 ended\n");
 }
 
 }  // namespace

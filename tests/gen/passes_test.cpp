@@ -251,7 +251,7 @@ TEST(TwoPasses, ProjectionsNeedAJobOfOnePass) {
   c.MTHPJ = 4;
   c.LYRPJ = 1957;
   auto r = test::run_deck(two_pass_deck(c));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   // Both passes are analysed, then the job ends where its generation would start.
   EXPECT_NE(r.report.find("0PASS  2\n"), std::string::npos);
   const std::size_t end = r.report.find("\n PROJECTIONS NEED A JOB OF ONE PASS\n\f");
@@ -259,6 +259,9 @@ TEST(TwoPasses, ProjectionsNeedAJobOfOnePass) {
   EXPECT_LT(r.report.find(" RECORDED AND RECONSTITUTED FLOWS\n PASS  2"), end);
   EXPECT_EQ(r.report.find("GENERATED FLOWS"), std::string::npos);
   EXPECT_NE(r.report.find("  END", end), std::string::npos);
+  EXPECT_EQ(r.notes,
+            "flowsynth: unit 1 (deck), card 5: NPROJ 1 asks for projections in a job of 2 "
+            "passes; projections need a job of one pass; no flows generated; job 1 ended\n");
 }
 
 // Pass cards that the job cannot go on from end it with their report line; the next job runs.
@@ -276,7 +279,7 @@ TEST_P(PassCards, EndTheJobAndTheNextJobRuns) {
                             pass_cards("", concat({station_cards(101), station_cards(103)})),
                             pass_cards(c.card, station_cards(201)), kNextJob, kEndingJob});
   auto r = test::run_deck(test::deck(job));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   const std::size_t next = r.report.find("  NEXT JOB");
   ASSERT_NE(next, std::string::npos);
   const std::string bad = r.report.substr(0, next);
@@ -329,7 +332,7 @@ TEST(PassCards, OrderThatTheGenerationCouldNotFollowEndsTheJobAtThePassCard) {
               pass_cards(test::group_card({1, 101}), station_cards(201)),
               pass_cards(test::group_card({2, 102, 101}), station_cards(202)), kEndingJob});
   auto r = test::run_deck(test::deck(job));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   EXPECT_NE(r.report.find(" STA(S) FROM PREVIOUS PASSES   102   101\n\n"
                           " STATION  101 OF THE PASS CARD NOT FOUND IN EARLIER PASSES\n"),
             std::string::npos);
@@ -377,7 +380,7 @@ TEST_P(PassCount, AtMostTwentyPasses) {
   }
   job = concat({job, kNextJob, kEndingJob});
   auto r = test::run_deck(test::deck(job));
-  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  ASSERT_EQ(r.status, GetParam().generates ? kExitNormal : kExitJobsCut) << r.diagnostic;
   const std::string first = r.report.substr(0, r.report.find("  NEXT JOB"));
   EXPECT_EQ(count(first, " RECORDED AND RECONSTITUTED FLOWS\n"), 20u);
   const std::string exceeded =
