@@ -9,11 +9,17 @@
 #   - ../../docs/validation.png, the README's screenshot of the 10,000-year page, when Debian's
 #     chromium is installed.
 # Usage: bash examples/colorado/make-validation.sh
+# It builds both commands in build/release, unless FLOWSYNTH_BIN names a folder holding built
+# ones.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth flowsynth-validate
-bin=build/release
+bin="${FLOWSYNTH_BIN:-}"
+if [ -z "$bin" ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+  cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" \
+    --target flowsynth flowsynth-validate
+  bin=build/release
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -36,6 +42,6 @@ if command -v chromium >/dev/null; then
   [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
   chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$work/profile" "${sandbox[@]}" \
-    --hide-scrollbars --window-size=1300,1500 --screenshot="$PWD/docs/validation.png" \
+    --hide-scrollbars --window-size=1300,2700 --screenshot="$PWD/docs/validation.png" \
     "file://$PWD/examples/colorado/validation-10000.html" >/dev/null 2>&1
 fi

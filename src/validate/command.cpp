@@ -101,7 +101,7 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
   CLI::App app(kDescription, kProgram);
   app.footer(kFooter);
   Options o;
-  app.add_option("cards", o.cards, "the card file written by the run of the deck")->required();
+  app.add_option("CARDS", o.cards, "the card file written by the run of the deck")->required();
   app.add_option("--deck", o.deck, "the deck of the run")->required();
   app.add_option("-o,--output", o.report, "the HTML page to write")->required();
   app.add_option("--csv", o.csv, "also write the numbers drawn, as CSV, to this file");
@@ -118,6 +118,7 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp&) {
     *out = app.help();
+    if (out->empty() || out->back() != '\n') *out += '\n';
     return kExitDone;
   } catch (const CLI::CallForVersion& e) {
     *out = std::string(e.what()) + "\n";
