@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "validate/parallel.h"
+
 namespace flowsynth::validate {
 
 Comparison compare(const JobSeries& job) {
@@ -16,11 +18,13 @@ Comparison compare(const JobSeries& job) {
     samples[s].increment = increments(job.stations[s].recorded);
   }
   c.recorded = measure(samples, years);
-  const int traces = trace_count(job.labels);
-  for (int k = 0; k < traces; ++k) {
-    for (int s = 0; s < n; ++s) samples[s].flows = trace(job.stations[s], years, k);
-    c.traces.push_back(measure(samples, years));
-  }
+  // The traces are measured side by side, each into its own place.
+  c.traces.resize(static_cast<std::size_t>(trace_count(job.labels)));
+  for_each_index(static_cast<int>(c.traces.size()), usable_threads(), [&](int k) {
+    std::vector<StationSample> own = samples;
+    for (int s = 0; s < n; ++s) own[s].flows = trace(job.stations[s], years, k);
+    c.traces[static_cast<std::size_t>(k)] = measure(own, years);
+  });
 
   std::vector<double> values;
   for (std::size_t i = 0; i < c.keys.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "csvcards/run_cards.h"
 #include "records/errors.h"
+#include "records/units.h"
 #include "validate/command.h"
 #include "validate/sample_stats.h"
 
@@ -85,8 +86,13 @@ int read_run_job(const std::string& deck, const std::string& cards, int job, Job
                  std::string* why) {
   Gather g(job);
   csvcards::Messages msg;
+  // One pass over the cards: what the sink gathered before a card that does not match is
+  // thrown away with the rest, and nothing is written.
   try {
-    if (!csvcards::read_run_cards(deck, cards, g, msg)) {
+    InUnit deck_unit = InUnit::open(0, deck);
+    const csvcards::RunCards run(deck_unit);
+    InUnit cards_unit = InUnit::open(0, cards);
+    if (!run.read(cards_unit, &g, msg)) {
       *why = msg.error_lines().empty() ? cards + ": does not match the run of " + deck
                                        : without_program(msg.error_lines().front());
       return kExitData;

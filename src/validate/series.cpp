@@ -27,6 +27,7 @@ StationSeries& SeriesBuilder::series_of(int station) {
   s.station = station;
   s.recorded.assign(12 * static_cast<std::size_t>(std::max(job_.labels.record_years, 0)),
                     kUndefined);
+  s.generated.reserve(12 * static_cast<std::size_t>(std::max(job_.labels.generated_years, 0)));
   job_.stations.push_back(std::move(s));
   generated_pass_.push_back(0);
   return job_.stations.back();
