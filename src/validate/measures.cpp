@@ -45,34 +45,20 @@ Station analyse(const StationSample& s, int years) {
 }
 
 // The correlation of the deviates of (a, month ma) with those of (b, month mb), pairing a's
-// month t with b's month t - lag over the years; the product-moment formula of correlation()
-// taken in place, without copying the pairs out.
+// month t with b's month t - lag, year by year.
 double deviate_correlation(const Station& a, int ma, const Station& b, int mb, int lag,
                            int years) {
   const double* x = a.deviate.data();
   const double* y = b.deviate.data();
-  int n = 0;
-  double sx = 0.0, sy = 0.0;
-  for (int t = ma; t < 12 * years; t += 12) {
-    if (t - lag < 0 || !defined(x[t]) || !defined(y[t - lag])) continue;
-    ++n;
-    sx += x[t];
-    sy += y[t - lag];
-  }
-  if (n < 3) return kUndefined;
-  if (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth) return 0.0;
-  const double mx = sx / n, my = sy / n;
-  double sxx = 0.0, syy = 0.0, sxy = 0.0;
-  for (int t = ma; t < 12 * years; t += 12) {
-    if (t - lag < 0 || !defined(x[t]) || !defined(y[t - lag])) continue;
-    const double dx = x[t] - mx, dy = y[t - lag] - my;
-    sxx += dx * dx;
-    syy += dy * dy;
-    sxy += dx * dy;
-  }
-  const double d = sxx * syy;
-  if (d <= 0.0) return 0.0;
-  return std::clamp(sxy / std::sqrt(d), -1.0, 1.0);
+  const double r = correlation_of(
+      static_cast<std::size_t>(years), [&](std::size_t i) { return x[12 * i + ma]; },
+      [&](std::size_t i) {
+        const long t = 12 * static_cast<long>(i) + ma - lag;
+        return t < 0 ? kUndefined : y[t];
+      });
+  if (defined(r) && (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth))
+    return 0.0;
+  return r;
 }
 
 // The smallest sum of `len` consecutive present months; NaN when no run is that long.

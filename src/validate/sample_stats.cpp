@@ -41,28 +41,9 @@ double quantile(std::span<const double> sorted, double q) {
 }
 
 double correlation(std::span<const double> x, std::span<const double> y) {
-  const std::size_t len = std::min(x.size(), y.size());
-  int n = 0;
-  double sx = 0.0, sy = 0.0;
-  for (std::size_t i = 0; i < len; ++i) {
-    if (!defined(x[i]) || !defined(y[i])) continue;
-    ++n;
-    sx += x[i];
-    sy += y[i];
-  }
-  if (n < 3) return kUndefined;
-  const double mx = sx / n, my = sy / n;
-  double sxx = 0.0, syy = 0.0, sxy = 0.0;
-  for (std::size_t i = 0; i < len; ++i) {
-    if (!defined(x[i]) || !defined(y[i])) continue;
-    const double dx = x[i] - mx, dy = y[i] - my;
-    sxx += dx * dx;
-    syy += dy * dy;
-    sxy += dx * dy;
-  }
-  const double d = sxx * syy;
-  if (d <= 0.0) return 0.0;
-  return std::clamp(sxy / std::sqrt(d), -1.0, 1.0);
+  return correlation_of(
+      std::min(x.size(), y.size()), [&](std::size_t i) { return x[i]; },
+      [&](std::size_t i) { return y[i]; });
 }
 
 double normal_deviate(double x, const Moments& m) {

@@ -48,6 +48,35 @@ double quantile(std::span<const double> sorted, double q);
 // Example: x 1, 2, 3, 4 and y 2, 1, 4, 3 give r = 0.6.
 double correlation(std::span<const double> x, std::span<const double> y);
 
+// The same for the n pairs (x(i), y(i)), i = 0 .. n - 1, given by two functions of i (a NaN
+// from either leaves the pair out).
+template <class X, class Y>
+double correlation_of(std::size_t n, X x, Y y) {
+  int pairs = 0;
+  double sx = 0.0, sy = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = x(i), b = y(i);
+    if (!defined(a) || !defined(b)) continue;
+    ++pairs;
+    sx += a;
+    sy += b;
+  }
+  if (pairs < 3) return kUndefined;
+  const double mx = sx / pairs, my = sy / pairs;
+  double sxx = 0.0, syy = 0.0, sxy = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = x(i), b = y(i);
+    if (!defined(a) || !defined(b)) continue;
+    sxx += (a - mx) * (a - mx);
+    syy += (b - my) * (b - my);
+    sxy += (a - mx) * (b - my);
+  }
+  const double d = sxx * syy;
+  if (d <= 0.0) return 0.0;
+  const double r = sxy / std::sqrt(d);
+  return r < -1.0 ? -1.0 : r > 1.0 ? 1.0 : r;
+}
+
 // The normal standard deviate of the logarithm `x` of a month with the moments `m` of that
 // month's logarithms: u = (x - mean) / std_dev, then, when the skew g is not 0, the
 // Wilson-Hilferty transformation 6 (sign(v) |v|^(1/3) - 1) / g + g / 6 with v = g u / 2 + 1,
