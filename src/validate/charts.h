@@ -11,12 +11,12 @@ namespace flowsynth::validate {
 
 // One box: the distribution of a statistic over the traces and the recorded value.
 struct BoxItem {
-  std::string label;            // under the box ("Oct")
-  std::array<double, 5> spread; // the 2.5, 25, 50, 75 and 97.5% quantiles; NaN: no box
-  std::vector<double> traces;   // every trace's value, drawn as dots in a panel of few traces
-  double recorded;              // NaN: no mark
-  bool outside = false;         // the recorded value lies outside the central 95%
-  std::string tooltip;          // the numbers, shown when the pointer rests on the box
+  std::string label;             // under the box ("Oct")
+  std::array<double, 5> spread;  // the 2.5, 25, 50, 75 and 97.5% quantiles; NaN: no box
+  std::vector<double> traces;    // every trace's value, drawn as dots in a panel of few traces
+  double recorded;               // NaN: no mark
+  bool outside = false;          // the recorded value lies outside the central 95%
+  std::string tooltip;           // the numbers, shown when the pointer rests on the box
 };
 
 struct BoxPanel {
@@ -32,9 +32,9 @@ std::string box_panel_svg(const BoxPanel& panel);
 
 struct DurationPanel {
   std::string title;
-  std::vector<double> percent;          // exceedance percentages, ascending
-  std::vector<double> recorded;         // the record's flow at each (NaN: none)
-  std::vector<double> low, mid, high;   // the traces' 2.5, 50 and 97.5% quantiles at each
+  std::vector<double> percent;         // exceedance percentages, ascending
+  std::vector<double> recorded;        // the record's flow at each (NaN: none)
+  std::vector<double> low, mid, high;  // the traces' 2.5, 50 and 97.5% quantiles at each
   double width = 300, height = 200;
 };
 

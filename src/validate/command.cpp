@@ -1,9 +1,9 @@
 #include "validate/command.h"
 
-#include <CLI/CLI.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -54,8 +54,8 @@ bool same_file(const std::string& a, const std::string& b) {
 // leaves a part of a report where a whole one was.
 bool write_whole(const std::string& path, const std::string& text, std::string* why) {
   const std::filesystem::path target(path);
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                         .string();
+  std::string tmpl =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   if (target.parent_path().empty()) tmpl = "." + target.filename().string() + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
@@ -153,8 +153,8 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
   }
   if (trace_count(job.labels) < 1) {
     *err = std::string(kProgram) + ": " + o.deck + ", job " + std::to_string(job.labels.job) +
-           ": " + std::to_string(job.labels.generated_years) +
-           " generated years, fewer than the " + std::to_string(job.labels.record_years) +
+           ": " + std::to_string(job.labels.generated_years) + " generated years, fewer than the " +
+           std::to_string(job.labels.record_years) +
            " years of the record: no trace as long as the record to compare\n";
     return kExitData;
   }

@@ -45,15 +45,15 @@ std::vector<OutsideWarning> outside_warnings(const Comparison& c);
 
 // A month in which a bound or a floor holds the generated flows at one value.
 struct RepeatedWarning {
-  int station = 0;       // index into the job's stations
-  int position = 0;      // month position 1-12
+  int station = 0;   // index into the job's stations
+  int position = 0;  // month position 1-12
   double value = 0.0;
-  int count = 0;         // generated flows of the month at the value
-  int generated = 0;     // generated flows of the month
-  bool upper = false;    // the value is the largest generated flow (else the smallest)
-  int recorded_at = 0;   // recorded flows of the month at the value
+  int count = 0;            // generated flows of the month at the value
+  int generated = 0;        // generated flows of the month
+  bool upper = false;       // the value is the largest generated flow (else the smallest)
+  int recorded_at = 0;      // recorded flows of the month at the value
   int recorded_beyond = 0;  // recorded flows above it (upper) or below it
-  int recorded = 0;      // recorded flows of the month
+  int recorded = 0;         // recorded flows of the month
 };
 
 // Every station and month in which at least kRepeatedShare of the generated flows equal the

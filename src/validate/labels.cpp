@@ -6,9 +6,9 @@
 namespace flowsynth::validate {
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",
-                               "June",    "July",     "August",    "September", "October",
-                               "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 
 }  // namespace
 
@@ -20,23 +20,40 @@ std::string month_name(int calendar) { return kMonths[calendar - 1]; }
 
 std::string statistic_title(Statistic s) {
   switch (s) {
-    case Statistic::FlowMean: return "Mean flow";
-    case Statistic::FlowStdDev: return "Standard deviation of the flows";
-    case Statistic::FlowSkew: return "Skew of the flows";
-    case Statistic::LogMean: return "Mean of the logarithms";
-    case Statistic::LogStdDev: return "Standard deviation of the logarithms";
-    case Statistic::LogSkew: return "Skew of the logarithms";
-    case Statistic::LagOne: return "Correlation with the month before";
-    case Statistic::SameMonth: return "Same-month correlation";
-    case Statistic::Lowest12: return "Lowest 12-month volume";
-    case Statistic::Lowest24: return "Lowest 24-month volume";
-    case Statistic::Lowest54: return "Lowest 54-month volume";
-    case Statistic::AnnualMean: return "Mean annual total";
-    case Statistic::AnnualStdDev: return "Standard deviation of the annual totals";
-    case Statistic::AnnualSkew: return "Skew of the annual totals";
-    case Statistic::AnnualLagOne: return "Correlation of the annual totals with the year before";
-    case Statistic::AnnualLowest: return "Lowest annual total";
-    case Statistic::Duration: return "Flow exceeded";
+    case Statistic::FlowMean:
+      return "Mean flow";
+    case Statistic::FlowStdDev:
+      return "Standard deviation of the flows";
+    case Statistic::FlowSkew:
+      return "Skew of the flows";
+    case Statistic::LogMean:
+      return "Mean of the logarithms";
+    case Statistic::LogStdDev:
+      return "Standard deviation of the logarithms";
+    case Statistic::LogSkew:
+      return "Skew of the logarithms";
+    case Statistic::LagOne:
+      return "Correlation with the month before";
+    case Statistic::SameMonth:
+      return "Same-month correlation";
+    case Statistic::Lowest12:
+      return "Lowest 12-month volume";
+    case Statistic::Lowest24:
+      return "Lowest 24-month volume";
+    case Statistic::Lowest54:
+      return "Lowest 54-month volume";
+    case Statistic::AnnualMean:
+      return "Mean annual total";
+    case Statistic::AnnualStdDev:
+      return "Standard deviation of the annual totals";
+    case Statistic::AnnualSkew:
+      return "Skew of the annual totals";
+    case Statistic::AnnualLagOne:
+      return "Correlation of the annual totals with the year before";
+    case Statistic::AnnualLowest:
+      return "Lowest annual total";
+    case Statistic::Duration:
+      return "Flow exceeded";
   }
   return "";
 }

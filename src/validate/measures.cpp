@@ -46,8 +46,7 @@ Station analyse(const StationSample& s, int years) {
 
 // The correlation of the deviates of (a, month ma) with those of (b, month mb), pairing a's
 // month t with b's month t - lag, year by year.
-double deviate_correlation(const Station& a, int ma, const Station& b, int mb, int lag,
-                           int years) {
+double deviate_correlation(const Station& a, int ma, const Station& b, int mb, int lag, int years) {
   const double* x = a.deviate.data();
   const double* y = b.deviate.data();
   const double r = correlation_of(
@@ -56,8 +55,7 @@ double deviate_correlation(const Station& a, int ma, const Station& b, int mb, i
         const long t = 12 * static_cast<long>(i) + ma - lag;
         return t < 0 ? kUndefined : y[t];
       });
-  if (defined(r) && (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth))
-    return 0.0;
+  if (defined(r) && (a.log[ma].std_dev < kFlatMonth || b.log[mb].std_dev < kFlatMonth)) return 0.0;
   return r;
 }
 
@@ -99,23 +97,40 @@ std::vector<MeasureKey> measure_keys(int stations) {
 
 const char* statistic_name(Statistic s) {
   switch (s) {
-    case Statistic::FlowMean: return "flow_mean";
-    case Statistic::FlowStdDev: return "flow_std_dev";
-    case Statistic::FlowSkew: return "flow_skew";
-    case Statistic::LogMean: return "log_mean";
-    case Statistic::LogStdDev: return "log_std_dev";
-    case Statistic::LogSkew: return "log_skew";
-    case Statistic::LagOne: return "lag_one_correlation";
-    case Statistic::SameMonth: return "same_month_correlation";
-    case Statistic::Lowest12: return "lowest_12_month_volume";
-    case Statistic::Lowest24: return "lowest_24_month_volume";
-    case Statistic::Lowest54: return "lowest_54_month_volume";
-    case Statistic::AnnualMean: return "annual_mean";
-    case Statistic::AnnualStdDev: return "annual_std_dev";
-    case Statistic::AnnualSkew: return "annual_skew";
-    case Statistic::AnnualLagOne: return "annual_lag_one_correlation";
-    case Statistic::AnnualLowest: return "lowest_annual_total";
-    case Statistic::Duration: return "flow_duration";
+    case Statistic::FlowMean:
+      return "flow_mean";
+    case Statistic::FlowStdDev:
+      return "flow_std_dev";
+    case Statistic::FlowSkew:
+      return "flow_skew";
+    case Statistic::LogMean:
+      return "log_mean";
+    case Statistic::LogStdDev:
+      return "log_std_dev";
+    case Statistic::LogSkew:
+      return "log_skew";
+    case Statistic::LagOne:
+      return "lag_one_correlation";
+    case Statistic::SameMonth:
+      return "same_month_correlation";
+    case Statistic::Lowest12:
+      return "lowest_12_month_volume";
+    case Statistic::Lowest24:
+      return "lowest_24_month_volume";
+    case Statistic::Lowest54:
+      return "lowest_54_month_volume";
+    case Statistic::AnnualMean:
+      return "annual_mean";
+    case Statistic::AnnualStdDev:
+      return "annual_std_dev";
+    case Statistic::AnnualSkew:
+      return "annual_skew";
+    case Statistic::AnnualLagOne:
+      return "annual_lag_one_correlation";
+    case Statistic::AnnualLowest:
+      return "lowest_annual_total";
+    case Statistic::Duration:
+      return "flow_duration";
   }
   return "";
 }
@@ -169,12 +184,24 @@ std::vector<double> measure(std::span<const StationSample> samples, int years) {
         const Moments& f = st[s].flow[m];
         const Moments& l = st[s].log[m];
         switch (k) {
-          case Statistic::FlowMean: v.push_back(f.mean); break;
-          case Statistic::FlowStdDev: v.push_back(f.std_dev); break;
-          case Statistic::FlowSkew: v.push_back(f.skew); break;
-          case Statistic::LogMean: v.push_back(l.mean); break;
-          case Statistic::LogStdDev: v.push_back(l.std_dev); break;
-          case Statistic::LogSkew: v.push_back(l.skew); break;
+          case Statistic::FlowMean:
+            v.push_back(f.mean);
+            break;
+          case Statistic::FlowStdDev:
+            v.push_back(f.std_dev);
+            break;
+          case Statistic::FlowSkew:
+            v.push_back(f.skew);
+            break;
+          case Statistic::LogMean:
+            v.push_back(l.mean);
+            break;
+          case Statistic::LogStdDev:
+            v.push_back(l.std_dev);
+            break;
+          case Statistic::LogSkew:
+            v.push_back(l.skew);
+            break;
           default:  // LagOne: the month before the first is the last of the year before
             v.push_back(deviate_correlation(st[s], m, st[s], (m + 11) % 12, 1, years));
         }

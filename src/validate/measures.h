@@ -13,28 +13,28 @@
 namespace flowsynth::validate {
 
 enum class Statistic {
-  FlowMean,       // of the flows of a month column
+  FlowMean,  // of the flows of a month column
   FlowStdDev,
   FlowSkew,
-  LogMean,        // of log10(flow + increment), the program's frequency statistics
+  LogMean,  // of log10(flow + increment), the program's frequency statistics
   LogStdDev,
   LogSkew,
-  LagOne,         // a month's deviates with the month before's, same station
-  SameMonth,      // a month's deviates with another station's in the same month
-  Lowest12,       // smallest sum of 12 consecutive months
+  LagOne,     // a month's deviates with the month before's, same station
+  SameMonth,  // a month's deviates with another station's in the same month
+  Lowest12,   // smallest sum of 12 consecutive months
   Lowest24,
   Lowest54,
-  AnnualMean,     // of the totals of the analysis years
+  AnnualMean,  // of the totals of the analysis years
   AnnualStdDev,
   AnnualSkew,
-  AnnualLagOne,   // a year's total with the year before's
+  AnnualLagOne,  // a year's total with the year before's
   AnnualLowest,
-  Duration,       // the flow exceeded in a given share of the months
+  Duration,  // the flow exceeded in a given share of the months
 };
 
 // The exceedance percentages of the flow-duration curve.
 inline constexpr std::array<double, 15> kDurationPercent = {1,  2,  5,  10, 20, 30, 40, 50,
-                                                             60, 70, 80, 90, 95, 98, 99};
+                                                            60, 70, 80, 90, 95, 98, 99};
 
 // Which value: a statistic of a station (an index into the job's stations), with another
 // station for SameMonth, at a month position (1-12) for the monthly statistics or a duration

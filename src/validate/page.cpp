@@ -81,8 +81,7 @@ class Writer {
 
   std::string page() {
     out_ = kHead;
-    out_ += "<title>Synthetic flows against the record: " + escaped(first_title()) +
-            "</title>\n";
+    out_ += "<title>Synthetic flows against the record: " + escaped(first_title()) + "</title>\n";
     out_ += kStyle;
     out_ += "</head>\n<body>\n";
     out_ += "<h1>Do the synthetic flows keep the record&#39;s statistics?</h1>\n";
@@ -105,9 +104,7 @@ class Writer {
   std::string station(int s) const {
     return std::to_string(job_.stations[static_cast<std::size_t>(s)].station);
   }
-  int calendar(int position) const {
-    return calendar_month(position, job_.labels.opening_month);
-  }
+  int calendar(int position) const { return calendar_month(position, job_.labels.opening_month); }
   std::size_t key(Statistic st, int s, int other, int at) const {
     return index_.at({static_cast<int>(st), s, other, at});
   }
@@ -171,9 +168,10 @@ class Writer {
       stations += (s > 0 ? ", " : "") + station(static_cast<int>(s));
     row("Stations", stations);
     const int last_year = l.first_year + l.record_years - 1 + (l.opening_month > 1 ? 1 : 0);
-    row("Record", month_name(l.opening_month) + " " + std::to_string(l.first_year) + " to " +
-                      month_name(calendar(12)) + " " + std::to_string(last_year) + ", " +
-                      std::to_string(l.record_years) + " years, in the deck&#39;s flow units",
+    row("Record",
+        month_name(l.opening_month) + " " + std::to_string(l.first_year) + " to " +
+            month_name(calendar(12)) + " " + std::to_string(last_year) + ", " +
+            std::to_string(l.record_years) + " years, in the deck&#39;s flow units",
         true);
     for (const StationSeries& s : job_.stations) {
       int missing = 0;
@@ -195,8 +193,8 @@ class Writer {
   }
 
   void row(const std::string& head, const std::string& text, bool raw = false) {
-    out_ += "<tr><th>" + escaped(head) + "</th><td>" + (raw ? text : escaped(text)) +
-            "</td></tr>\n";
+    out_ +=
+        "<tr><th>" + escaped(head) + "</th><td>" + (raw ? text : escaped(text)) + "</td></tr>\n";
   }
 
   void warnings() {
@@ -204,33 +202,40 @@ class Writer {
     const bool any = !outside_.empty() || !repeated_.empty();
     out_ += any ? "<div class=\"warnings\">\n" : "<div class=\"ok\">\n";
     if (repeated_.empty()) {
-      out_ += "<p>No month in which the generated flows pile up at their largest or smallest "
-              "value.</p>\n";
+      out_ +=
+          "<p>No month in which the generated flows pile up at their largest or smallest "
+          "value.</p>\n";
     } else {
-      out_ += "<p>Months in which a bound or a floor holds many generated flows at one value "
-              "(at least 5% of them, at the largest or the smallest generated flow of the "
-              "month, more often than in the record):</p>\n<ul>\n";
+      out_ +=
+          "<p>Months in which a bound or a floor holds many generated flows at one value "
+          "(at least 5% of them, at the largest or the smallest generated flow of the "
+          "month, more often than in the record):</p>\n<ul>\n";
       for (const RepeatedWarning& r : repeated_) out_ += "<li>" + repeated_text(r) + "</li>\n";
       out_ += "</ul>\n";
     }
     if (traces() < kTracesForInterval) {
       out_ += "<p>The run gives " + std::to_string(traces()) + " trace" +
-              (traces() == 1 ? "" : "s") + " as long as the record: too few to tell the central "
-              "95% of the traces (that takes " + std::to_string(kTracesForInterval) +
-              " traces, a run of at least " +
+              (traces() == 1 ? "" : "s") +
+              " as long as the record: too few to tell the central "
+              "95% of the traces (that takes " +
+              std::to_string(kTracesForInterval) + " traces, a run of at least " +
               count(kTracesForInterval * job_.labels.record_years) +
               " years), so no recorded statistic is tested against it. The charts show each "
               "trace&#39;s value as a dot.</p>\n";
     } else if (outside_.empty()) {
       out_ += "<p>Every recorded statistic lies within the central 95% of the traces.</p>\n";
     } else {
-      out_ += "<p>" + count(static_cast<long>(outside_.size())) + " of the " +
-              count(compared()) + " recorded statistics lie outside the central 95% "
-              "of the " + count(traces()) + " traces. A generator that keeps every "
+      out_ += "<p>" + count(static_cast<long>(outside_.size())) + " of the " + count(compared()) +
+              " recorded statistics lie outside the central 95% "
+              "of the " +
+              count(traces()) +
+              " traces. A generator that keeps every "
               "statistic of the record would still leave about 1 in 20 outside by chance, "
-              "here about " + std::to_string((compared() + 10) / 20) + ".</p>\n";
-      out_ += "<table>\n<tr><th>statistic</th><th>where</th><th>recorded</th>"
-              "<th>central 95% of the traces</th></tr>\n";
+              "here about " +
+              std::to_string((compared() + 10) / 20) + ".</p>\n";
+      out_ +=
+          "<table>\n<tr><th>statistic</th><th>where</th><th>recorded</th>"
+          "<th>central 95% of the traces</th></tr>\n";
       for (const OutsideWarning& w : outside_) {
         const MeasureKey& k = c_.keys[w.key];
         out_ += "<tr><td>" + escaped(statistic_title(k.statistic)) + "</td><td>" +
@@ -256,14 +261,12 @@ class Writer {
     const std::string value = flow_text(r.value);
     char share[32];
     std::snprintf(share, sizeof share, "%.1f%%", 100.0 * r.count / r.generated);
-    std::string t = "Station " + station(r.station) + ", " + month + ": " +
-                    count(r.count) + " of " + count(r.generated) +
-                    " generated flows (" + share + ") are " + value + ", the " +
-                    (r.upper ? "largest" : "smallest") + " generated " + month + " flow: " +
-                    (r.upper ? "an upper bound" : "a floor") + " at work. " +
-                    std::to_string(r.recorded_beyond) + " of the " +
-                    std::to_string(r.recorded) + " recorded " + month + " flows lie " +
-                    (r.upper ? "above " : "below ") + value;
+    std::string t = "Station " + station(r.station) + ", " + month + ": " + count(r.count) +
+                    " of " + count(r.generated) + " generated flows (" + share + ") are " + value +
+                    ", the " + (r.upper ? "largest" : "smallest") + " generated " + month +
+                    " flow: " + (r.upper ? "an upper bound" : "a floor") + " at work. " +
+                    std::to_string(r.recorded_beyond) + " of the " + std::to_string(r.recorded) +
+                    " recorded " + month + " flows lie " + (r.upper ? "above " : "below ") + value;
     if (r.recorded_at > 0) t += " (" + std::to_string(r.recorded_at) + " at " + value + ")";
     return escaped(t + ".");
   }
@@ -273,12 +276,14 @@ class Writer {
     if (dots_)
       out_ += "Each blue dot is one trace&#39;s value of the statistic";
     else
-      out_ += "Each box is the spread of a statistic over the traces: the box holds the middle "
-              "half (25% to 75%), the dark line is the median, the whiskers reach the central "
-              "95% (2.5% to 97.5%)";
-    out_ += "; the red diamond is the record&#39;s value, yellow and ringed when it lies outside "
-            "the central 95%. The pointer resting on a month shows its numbers. Months run in "
-            "the order of the analysis year.</p>\n";
+      out_ +=
+          "Each box is the spread of a statistic over the traces: the box holds the middle "
+          "half (25% to 75%), the dark line is the median, the whiskers reach the central "
+          "95% (2.5% to 97.5%)";
+    out_ +=
+        "; the red diamond is the record&#39;s value, yellow and ringed when it lies outside "
+        "the central 95%. The pointer resting on a month shows its numbers. Months run in "
+        "the order of the analysis year.</p>\n";
   }
 
   void monthly() {
@@ -296,8 +301,9 @@ class Writer {
   void pairs() {
     const int n = static_cast<int>(job_.stations.size());
     if (n < 2) return;
-    out_ += "<h2 id=\"pairs\">Same-month correlations between stations</h2>\n"
-            "<div class=\"panels\">\n";
+    out_ +=
+        "<h2 id=\"pairs\">Same-month correlations between stations</h2>\n"
+        "<div class=\"panels\">\n";
     for (int s = 0; s < n; ++s)
       for (int j = s + 1; j < n; ++j)
         out_ += months_panel(Statistic::SameMonth, s, j,
@@ -308,10 +314,10 @@ class Writer {
   void droughts() {
     out_ += "<h2 id=\"droughts\">Droughts and annual totals</h2>\n";
     const std::pair<Statistic, const char*> stats[] = {
-        {Statistic::Lowest12, "Lowest 12 months"},   {Statistic::Lowest24, "Lowest 24 months"},
-        {Statistic::Lowest54, "Lowest 54 months"},   {Statistic::AnnualLowest, "Lowest year"},
-        {Statistic::AnnualMean, "Annual mean"},      {Statistic::AnnualStdDev, "Annual std dev"},
-        {Statistic::AnnualSkew, "Annual skew"},      {Statistic::AnnualLagOne, "Annual lag one"}};
+        {Statistic::Lowest12, "Lowest 12 months"}, {Statistic::Lowest24, "Lowest 24 months"},
+        {Statistic::Lowest54, "Lowest 54 months"}, {Statistic::AnnualLowest, "Lowest year"},
+        {Statistic::AnnualMean, "Annual mean"},    {Statistic::AnnualStdDev, "Annual std dev"},
+        {Statistic::AnnualSkew, "Annual skew"},    {Statistic::AnnualLagOne, "Annual lag one"}};
     for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
       out_ += "<h3>Station " + station(s) + "</h3>\n<div class=\"panels\">\n";
       for (const auto& [st, title] : stats) {
@@ -327,9 +333,10 @@ class Writer {
   }
 
   void durations() {
-    out_ += "<h2 id=\"duration\">Flow-duration curves</h2>\n<p>The flow exceeded in a given "
-            "share of the months: the record in red, the median of the traces in blue within "
-            "the band of their central 95%.</p>\n<div class=\"panels\">\n";
+    out_ +=
+        "<h2 id=\"duration\">Flow-duration curves</h2>\n<p>The flow exceeded in a given "
+        "share of the months: the record in red, the median of the traces in blue within "
+        "the band of their central 95%.</p>\n<div class=\"panels\">\n";
     for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
       DurationPanel p;
       p.title = "Station " + station(s);
@@ -361,8 +368,9 @@ n &Sigma;(x &minus; mean)&sup3; / ((n &minus; 1)(n &minus; 2) sd&sup3;). The log
 log<sub>10</sub>(flow + increment), the increment of each month taken from the record as the
 program takes it (one hundredth of the mean recorded flow, at least 0.1, raised by the most
 negative recorded flow) and used for the traces too; a skew of logarithms whose standard
-deviation is below 0.0005 is 0. The recorded values of the logarithms are those of the
-program&#39;s FREQUENCY STATISTICS.</dd>
+deviation is below 0.0005 is 0. The recorded means and standard deviations of the logarithms
+are those of the program&#39;s FREQUENCY STATISTICS; its skews, summed in 4-byte reals from the
+cubes of the logarithms, can differ from these in the second or third decimal.</dd>
 <dt>Correlation with the month before, same-month correlation</dt>
 <dd>The product-moment correlation of the normal standard deviates of the logarithms, as the
 program correlates them: each logarithm standardised with its month&#39;s mean and standard

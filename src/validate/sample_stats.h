@@ -25,10 +25,10 @@ inline bool defined(double v) { return !std::isnan(v); }
 // the deviations from the mean (the same value, without the cancellation of the raw sums).
 // Example: 1, 2, 6 gives mean 3, std_dev sqrt(7) = 2.6458, skew 1.4579.
 struct Moments {
-  int n = 0;                  // values present
-  double mean = kUndefined;   // n >= 1
+  int n = 0;                    // values present
+  double mean = kUndefined;     // n >= 1
   double std_dev = kUndefined;  // n >= 2; 0 when all values are equal
-  double skew = kUndefined;   // n >= 3; 0 when std_dev is below the floor given
+  double skew = kUndefined;     // n >= 3; 0 when std_dev is below the floor given
 };
 
 // The moments of the values present in `x`. The skew is 0 when the standard deviation is below

@@ -11,9 +11,9 @@
 namespace flowsynth::validate {
 
 struct StationSeries {
-  int station = 0;                 // the station number of the cards, 1-999
-  std::vector<double> recorded;    // 12 x record years; NaN for a month missing in the deck
-  std::vector<double> generated;   // 12 x generated years, in the order generated
+  int station = 0;                // the station number of the cards, 1-999
+  std::vector<double> recorded;   // 12 x record years; NaN for a month missing in the deck
+  std::vector<double> generated;  // 12 x generated years, in the order generated
 };
 
 // What the report says of the job besides its flows.

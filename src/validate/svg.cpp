@@ -10,12 +10,23 @@ std::string escaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -43,8 +54,8 @@ void Svg::rect(double x, double y, double w, double h, std::string_view cls) {
 }
 
 void Svg::line(double x1, double y1, double x2, double y2, std::string_view cls) {
-  out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) +
-          "\" y2=\"" + coord(y2) + "\" class=\"" + escaped(cls) + "\"/>\n";
+  out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) + "\" y2=\"" +
+          coord(y2) + "\" class=\"" + escaped(cls) + "\"/>\n";
 }
 
 void Svg::points(std::string_view element, std::span<const Point> pts, std::string_view cls) {
@@ -62,9 +73,7 @@ void Svg::polyline(std::span<const Point> pts, std::string_view cls) {
   points("polyline", pts, cls);
 }
 
-void Svg::polygon(std::span<const Point> pts, std::string_view cls) {
-  points("polygon", pts, cls);
-}
+void Svg::polygon(std::span<const Point> pts, std::string_view cls) { points("polygon", pts, cls); }
 
 void Svg::circle(double cx, double cy, double r, std::string_view cls) {
   out_ += "<circle cx=\"" + coord(cx) + "\" cy=\"" + coord(cy) + "\" r=\"" + coord(r) +
@@ -73,9 +82,8 @@ void Svg::circle(double cx, double cy, double r, std::string_view cls) {
 
 void Svg::text(double x, double y, std::string_view anchor, std::string_view cls,
                std::string_view content) {
-  out_ += "<text x=\"" + coord(x) + "\" y=\"" + coord(y) + "\" text-anchor=\"" +
-          escaped(anchor) + "\" class=\"" + escaped(cls) + "\">" + escaped(content) +
-          "</text>\n";
+  out_ += "<text x=\"" + coord(x) + "\" y=\"" + coord(y) + "\" text-anchor=\"" + escaped(anchor) +
+          "\" class=\"" + escaped(cls) + "\">" + escaped(content) + "</text>\n";
 }
 
 void Svg::begin_group(std::string_view tooltip) {

@@ -24,8 +24,9 @@ void append_number(std::string& out, double v, Statistic s) {
 }  // namespace
 
 std::string validation_csv(const JobSeries& job, const Comparison& c) {
-  std::string out = "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
-                    "value\n";
+  std::string out =
+      "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
+      "value\n";
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     const MeasureKey& k = c.keys[i];
     std::string head = statistic_name(k.statistic);

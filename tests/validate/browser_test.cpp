@@ -51,8 +51,8 @@ TEST(ColoradoValidation, RecordedStatisticsAreTheReportsAndCameosMarchIsCapped) 
   int compared = 0;
   for (int s = 0; s < 4; ++s) {
     const std::size_t mean_row = at + 4 + 6 * static_cast<std::size_t>(s);
-    for (const auto& [st, row] : {std::pair{Statistic::LogMean, mean_row},
-                                  std::pair{Statistic::LogStdDev, mean_row + 1}}) {
+    for (const auto& [st, row] :
+         {std::pair{Statistic::LogMean, mean_row}, std::pair{Statistic::LogStdDev, mean_row + 1}}) {
       for (int m = 1; m <= 12; ++m) {
         const std::string printed = rpt[row].substr(14 + 8 * static_cast<std::size_t>(m - 1), 8);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
@@ -128,11 +128,12 @@ TEST(ColoradoValidation, RendersInAHeadlessBrowserWithoutConsoleErrors) {
   std::string cmd = "timeout 120 '" + chromium +
                     "' --headless --disable-gpu --disable-quic --no-first-run "
                     "--disable-background-networking --disable-component-update --disable-sync "
-                    "--user-data-dir='" + (dir / "profile").string() + "' " +
-                    (geteuid() == 0 ? "--no-sandbox " : "") +
+                    "--user-data-dir='" +
+                    (dir / "profile").string() + "' " + (geteuid() == 0 ? "--no-sandbox " : "") +
                     "--hide-scrollbars --window-size=1300,2000 --enable-logging=stderr --v=0 "
-                    "--screenshot='" + (dir / "shot.png").string() + "' 'file://" + page +
-                    "' >'" + (dir / "log").string() + "' 2>&1";
+                    "--screenshot='" +
+                    (dir / "shot.png").string() + "' 'file://" + page + "' >'" +
+                    (dir / "log").string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   const std::string log = slurp((dir / "log").string());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << log;

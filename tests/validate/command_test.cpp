@@ -86,13 +86,13 @@ TEST_F(ValidateCommand, BadCommandLinesAreOneLineAndStatus64) {
   const std::string out = path("v.html");
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {"--deck", deck_, cards_},                      // no -o
-      {cards_, "-o", out},                            // no --deck
+      {"--deck", deck_, cards_},  // no -o
+      {cards_, "-o", out},        // no --deck
       {"--deck", deck_, cards_, "-o", out, "--job", "0"},
       {"--deck", deck_, cards_, "-o", out, "--job", "two"},
       {"--deck", deck_, cards_, "-o", out, "--colour"},
       {"--deck", deck_, cards_, "extra", "-o", out},
-      {"--deck", deck_, cards_, "-o", deck_},         // the page over the deck
+      {"--deck", deck_, cards_, "-o", deck_},  // the page over the deck
       {"--deck", deck_, cards_, "-o", out, "--csv", cards_},
       {"--deck", deck_, cards_, "-o", out, "--csv", out},
   };
@@ -165,8 +165,7 @@ TEST_F(ValidateCommand, WritesThePageAndTheCsvTheSameEachTime) {
   EXPECT_NE(first.find("Station 102, October: 6 of 6 generated flows (100.0%) are 112, the "
                        "largest generated October flow: an upper bound at work."),
             std::string::npos);
-  EXPECT_NE(first.find("The run gives 2 traces as long as the record: too few"),
-            std::string::npos);
+  EXPECT_NE(first.find("The run gives 2 traces as long as the record: too few"), std::string::npos);
 
   // The CSV: per statistic the recorded value, each trace's and the five quantiles.
   EXPECT_EQ(numbers.rfind("statistic,station,with_station,month,exceedance_percent,source,trace,"
@@ -190,8 +189,9 @@ TEST_F(ValidateCommand, ReaderErrorsAndShortRunsWriteNothing) {
   };
   Result r = run({"--deck", deck_, cards_, "-o", page}, mismatch);
   EXPECT_EQ(r.status, kExitData);
-  EXPECT_EQ(r.err, "flowsynth-validate: basin.crd, line 9: station 101, year 1951 where the run "
-                   "punched station 102\n");
+  EXPECT_EQ(r.err,
+            "flowsynth-validate: basin.crd, line 9: station 101, year 1951 where the run "
+            "punched station 102\n");
   EXPECT_EQ(read(page), "an older page");
 
   JobReader short_run = [](const std::string&, const std::string&, int, JobSeries* s,

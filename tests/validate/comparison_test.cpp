@@ -41,7 +41,7 @@ TEST(Traces, AsLongAsTheRecordAndTheRestLeftOver) {
   EXPECT_EQ(trace_count(job.labels), 4);
   const std::span<const double> t = trace(job.stations[0], 3, 2);
   ASSERT_EQ(t.size(), 36u);
-  EXPECT_EQ(t.front(), 12.0);  // trace 2 (from 0) opens at 10 + 2
+  EXPECT_EQ(t.front(), 12.0);                         // trace 2 (from 0) opens at 10 + 2
   EXPECT_TRUE(trace(job.stations[0], 3, 4).empty());  // the two years left over are no trace
 
   const Comparison c = compare(job);
@@ -77,7 +77,7 @@ TEST(OutsideWarnings, OnlyWithEnoughTracesAndOnlyOutsideTheCentral95) {
     if (k.statistic == Statistic::FlowMean && k.at == 1) {
       high = true;
       EXPECT_DOUBLE_EQ(o.recorded, 500.0);
-      EXPECT_DOUBLE_EQ(o.low, 11.975);   // 11 + 39 x 0.025 over the means 11 .. 50
+      EXPECT_DOUBLE_EQ(o.low, 11.975);  // 11 + 39 x 0.025 over the means 11 .. 50
       EXPECT_DOUBLE_EQ(o.high, 49.025);
     }
     if (k.statistic == Statistic::FlowMean && k.at == 3) inside = false;
@@ -112,9 +112,9 @@ TEST(RepeatedWarnings, AHeapAtTheEdgeThatTheRecordDoesNotShow) {
   std::vector<std::vector<double>> gen(4), rec(4);
   for (int y = 0; y < 60; ++y) {
     const bool heap = y % 6 == 0;
-    gen[0].push_back(heap ? 112 : 50 + y);  // at the largest: an upper bound
-    gen[1].push_back(heap ? 130 : 100 + y);  // in the middle: whole units, not a bound
-    gen[2].push_back(heap ? 5 : 10 + y);     // at the smallest: a floor
+    gen[0].push_back(heap ? 112 : 50 + y);      // at the largest: an upper bound
+    gen[1].push_back(heap ? 130 : 100 + y);     // in the middle: whole units, not a bound
+    gen[2].push_back(heap ? 5 : 10 + y);        // at the smallest: a floor
     gen[3].push_back(heap ? 7 : 1 + y * 0.01);  // at the largest, as often as recorded
   }
   rec[0] = {100, 150, 160};  // two above the bound

@@ -49,15 +49,17 @@ TEST(ReadRunJob, CardsThatAreNotTheRunsAndJobsWithoutGeneratedFlows) {
   }
 
   // A job that punched no flows (IPCHQ 0) has nothing to compare.
-  std::vector<std::string> deck = test::lines(test::read_test_file("../examples/colorado/colorado.dat"));
+  std::vector<std::string> deck =
+      test::lines(test::read_test_file("../examples/colorado/colorado.dat"));
   deck[3].replace(56, 8, "       0");
-  const std::string quiet = (dir / "quiet.dat").string(), quiet_cards = (dir / "quiet.crd").string();
+  const std::string quiet = (dir / "quiet.dat").string(),
+                    quiet_cards = (dir / "quiet.crd").string();
   {
     std::ofstream out(quiet);
     for (const std::string& c : deck) out << c << "\n";
   }
-  const test::ExeResult run = test::run_executable(
-      quiet + "\nreport\n" + quiet_cards + "\n", {}, "", "");
+  const test::ExeResult run =
+      test::run_executable(quiet + "\nreport\n" + quiet_cards + "\n", {}, "", "");
   ASSERT_EQ(run.status, 0) << run.err;
   JobSeries job;
   std::string why;

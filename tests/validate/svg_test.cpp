@@ -12,8 +12,7 @@ namespace {
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -22,7 +21,7 @@ TEST(SvgText, EscapesAndCoordinates) {
   struct Case {
     double v;
     const char* want;
-  } cases[] = {{12.25, "12.3"}, {3.0, "3"},   {-0.04, "0"},     {-0.05, "-0.1"},
+  } cases[] = {{12.25, "12.3"}, {3.0, "3"},        {-0.04, "0"},       {-0.05, "-0.1"},
                {0.05, "0.1"},   {-12.34, "-12.3"}, {1234.5, "1234.5"}, {0.0, "0"}};
   for (const Case& c : cases) EXPECT_EQ(coord(c.v), c.want) << c.v;
 }
@@ -36,7 +35,7 @@ TEST(SvgAxis, RoundTicks) {
       {0.13, 0.92, 4, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
       {-4.577, 0.744, 4, {-5, -4, -3, -2, -1, 0, 1}},
       {53, 1187, 4, {0, 200, 400, 600, 800, 1000, 1200}},
-      {0, 1, 4, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},  // bounds on a tick add no tick beyond them
+      {0, 1, 4, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},        // bounds on a tick add no tick beyond them
       {112, 112, 4, {100, 105, 110, 115, 120, 125}},  // one value: widened by a tenth
       {0, 0, 4, {-0.6, -0.4, -0.2, 0, 0.2, 0.4, 0.6}},
   };
@@ -106,9 +105,9 @@ TEST(Charts, BoxPanelDrawsABoxAndAMarkPerItem) {
   p.items = {box(3, false), box(9, true), box(kUndefined, false)};
   p.items[2].spread.fill(kUndefined);
   const std::string s = box_panel_svg(p);
-  EXPECT_EQ(count(s, "class=\"box\""), 2);       // the third item has no spread
+  EXPECT_EQ(count(s, "class=\"box\""), 2);  // the third item has no spread
   EXPECT_EQ(count(s, "class=\"median\""), 2);
-  EXPECT_EQ(count(s, "class=\"whisker\""), 8);   // two stems and two caps a box
+  EXPECT_EQ(count(s, "class=\"whisker\""), 8);  // two stems and two caps a box
   EXPECT_EQ(count(s, "class=\"recorded\""), 1);
   EXPECT_EQ(count(s, "class=\"recorded outside\""), 1);
   EXPECT_EQ(count(s, "<title>tip</title>"), 3);
@@ -142,7 +141,7 @@ TEST(Charts, DurationPanelLogarithmicUnlessAFlowIsZero) {
   EXPECT_NE(s.find(">10</text>"), std::string::npos);
   p.low[2] = 0;
   s = duration_panel_svg(p);
-  EXPECT_NE(s.find(">0</text>"), std::string::npos);     // linear from 0
+  EXPECT_NE(s.find(">0</text>"), std::string::npos);  // linear from 0
   EXPECT_EQ(s.find(">10</text>"), std::string::npos);
 }
 
