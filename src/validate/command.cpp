@@ -10,6 +10,7 @@
 
 #include "validate/comparison.h"
 #include "validate/page.h"
+#include "validate/parallel.h"
 
 #ifndef FLOWSYNTH_VERSION
 #error "FLOWSYNTH_VERSION, the project's version, is given by the build"
@@ -161,9 +162,17 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
   const Comparison c = compare(job);
   const SourceNames names{std::filesystem::path(o.deck).filename().string(),
                           std::filesystem::path(o.cards).filename().string()};
-  if (!write_whole(o.report, validation_page(job, c, names), &why) ||
-      (!o.csv.empty() && !write_whole(o.csv, validation_csv(job, c), &why))) {
-    *err = std::string(kProgram) + ": " + why + "\n";
+  // The page and the CSV are made and written side by side, each by one thread.
+  std::string why_page, why_csv;
+  bool page_written = false, csv_written = o.csv.empty();
+  for_each_index(o.csv.empty() ? 1 : 2, 2, [&](int i) {
+    if (i == 0)
+      page_written = write_whole(o.report, validation_page(job, c, names), &why_page);
+    else
+      csv_written = write_whole(o.csv, validation_csv(job, c), &why_csv);
+  });
+  if (!page_written || !csv_written) {
+    *err = std::string(kProgram) + ": " + (page_written ? why_csv : why_page) + "\n";
     return kExitOutput;
   }
   return kExitDone;

@@ -26,16 +26,17 @@ Comparison compare(const JobSeries& job) {
     c.traces[static_cast<std::size_t>(k)] = measure(own, years);
   });
 
-  std::vector<double> values;
-  for (std::size_t i = 0; i < c.keys.size(); ++i) {
-    values.clear();
+  // The spread of each statistic over the traces, the statistics side by side as well.
+  c.spread.resize(c.keys.size());
+  for_each_index(static_cast<int>(c.keys.size()), usable_threads(), [&](int i) {
+    std::vector<double> values;
+    values.reserve(c.traces.size());
     for (const std::vector<double>& t : c.traces)
-      if (defined(t[i])) values.push_back(t[i]);
+      if (defined(t[static_cast<std::size_t>(i)])) values.push_back(t[static_cast<std::size_t>(i)]);
     std::sort(values.begin(), values.end());
-    std::array<double, 5> q;
+    std::array<double, 5>& q = c.spread[static_cast<std::size_t>(i)];
     for (std::size_t j = 0; j < q.size(); ++j) q[j] = quantile(values, kSpreadQuantiles[j]);
-    c.spread.push_back(q);
-  }
+  });
   return c;
 }
 

@@ -139,7 +139,8 @@ class Writer {
     BoxItem it;
     it.label = std::move(label);
     it.spread = c_.spread[i];
-    for (const std::vector<double>& t : c_.traces) it.traces.push_back(t[i]);
+    if (dots_)
+      for (const std::vector<double>& t : c_.traces) it.traces.push_back(t[i]);
     it.recorded = c_.recorded[i];
     it.outside = flagged_[i];
     it.tooltip = tooltip(i);

@@ -14,7 +14,7 @@ int usable_threads() {
   CPU_ZERO(&set);
   int n = 1;
   if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
-  return std::clamp(n, 1, 8);
+  return std::clamp(n, 1, 16);
 }
 
 void for_each_index(int n, int threads, const std::function<void(int)>& work) {

@@ -21,8 +21,11 @@ std::span<const double> trace(const StationSeries& s, int record_years, int k) {
 SeriesBuilder::SeriesBuilder(const JobLabels& labels) { job_.labels = labels; }
 
 StationSeries& SeriesBuilder::series_of(int station) {
-  for (StationSeries& s : job_.stations)
-    if (s.station == station) return s;
+  // The cards of a station come in runs: the station of the last flow first.
+  if (last_ < job_.stations.size() && job_.stations[last_].station == station)
+    return job_.stations[last_];
+  for (last_ = 0; last_ < job_.stations.size(); ++last_)
+    if (job_.stations[last_].station == station) return job_.stations[last_];
   StationSeries s;
   s.station = station;
   s.recorded.assign(12 * static_cast<std::size_t>(std::max(job_.labels.record_years, 0)),
@@ -30,6 +33,7 @@ StationSeries& SeriesBuilder::series_of(int station) {
   s.generated.reserve(12 * static_cast<std::size_t>(std::max(job_.labels.generated_years, 0)));
   job_.stations.push_back(std::move(s));
   generated_pass_.push_back(0);
+  last_ = job_.stations.size() - 1;
   return job_.stations.back();
 }
 
@@ -38,7 +42,7 @@ void SeriesBuilder::station(int station) { series_of(station); }
 bool SeriesBuilder::flow(int pass, int station, FlowKind kind, int year, int month, double flow,
                          std::string* why) {
   StationSeries& s = series_of(station);
-  const std::size_t index = static_cast<std::size_t>(&s - job_.stations.data());
+  const std::size_t index = last_;
   if (kind == FlowKind::Generated) {
     if (generated_pass_[index] == 0) generated_pass_[index] = pass;
     if (generated_pass_[index] == pass) s.generated.push_back(flow);

@@ -62,6 +62,7 @@ class SeriesBuilder {
 
   JobSeries job_;
   std::vector<int> generated_pass_;  // by station index; 0 until generated flows come
+  std::size_t last_ = 0;             // the index of the station series_of() found last
 };
 
 }  // namespace flowsynth::validate

@@ -27,6 +27,7 @@ std::string validation_csv(const JobSeries& job, const Comparison& c) {
   std::string out =
       "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
       "value\n";
+  out.reserve(c.keys.size() * (c.traces.size() + 6) * 56);
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     const MeasureKey& k = c.keys[i];
     std::string head = statistic_name(k.statistic);
@@ -44,9 +45,11 @@ std::string validation_csv(const JobSeries& job, const Comparison& c) {
     append_number(out, c.recorded[i], k.statistic);
     out += '\n';
     for (std::size_t t = 0; t < c.traces.size(); ++t) {
+      char trace[16];
+      const auto end = std::to_chars(trace, trace + sizeof trace, t + 1).ptr;
       out += head;
       out += "trace,";
-      out += std::to_string(t + 1);
+      out.append(trace, end);
       out += ",,";
       append_number(out, c.traces[t][i], k.statistic);
       out += '\n';

@@ -22,7 +22,7 @@ TEST(ForEachIndex, EveryIndexOnceOnAnyNumberOfThreads) {
   }
   const int t = usable_threads();
   EXPECT_GE(t, 1);
-  EXPECT_LE(t, 8);
+  EXPECT_LE(t, 16);
 }
 
 }  // namespace
