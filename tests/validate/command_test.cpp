@@ -213,6 +213,12 @@ TEST_F(ValidateCommand, ReaderErrorsAndShortRunsWriteNothing) {
   EXPECT_EQ(r.status, kExitOutput);
   EXPECT_EQ(r.err, "flowsynth-validate: " + path("no/such/v.html") +
                        ": cannot be written: No such file or directory\n");
+  // A CSV that cannot be written: the page, a whole one, is written all the same.
+  r = run({"--deck", deck_, cards_, "-o", page, "--csv", path("no/such/v.csv")});
+  EXPECT_EQ(r.status, kExitOutput);
+  EXPECT_EQ(r.err, "flowsynth-validate: " + path("no/such/v.csv") +
+                       ": cannot be written: No such file or directory\n");
+  EXPECT_EQ(read(page).rfind("<!DOCTYPE html>", 0), 0u);
 }
 
 }  // namespace
