@@ -325,7 +325,7 @@ class Writer {
         BoxPanel p;
         p.title = title;
         p.dots = dots_;
-        p.width = 150;
+        p.width = 145;
         p.items.push_back(item(key(st, s, -1, -1), ""));
         out_ += box_panel_svg(p);
       }
