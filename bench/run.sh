@@ -20,12 +20,13 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v gfortran >/dev/null || need+=(gfortran)
 [ -x /usr/bin/time ] || need+=(time)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" \
   --target flowsynth flowsynth-validate >/dev/null
 program=$PWD/build/bench-rel/flowsynth

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin="${FLOWSYNTH_BIN:-}"
 if [ -z "$bin" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
   cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" \
     --target flowsynth flowsynth-validate
   bin=build/release

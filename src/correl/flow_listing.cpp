@@ -4,11 +4,13 @@
 // every month, punched as flow cards, and kept on scratch file B for the later passes.
 #include "correl/flow_listing.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
+#include "driver/messages.h"
 #include "gen/scratch.h"
 #include "records/fields.h"
 #include "records/heading.h"
@@ -49,12 +51,33 @@ double limit_reconstituted(double k, double sd, double g) {
   return k;
 }
 
+// What the listing of slot s printed as asterisks: `listed` fields of the listing and `punched`
+// of the cards, in the month columns `months` (none when only totals were too wide).
+std::string unshowable_flows(const Job& J, int s, unsigned months, long long listed,
+                             long long punched) {
+  std::string text = std::to_string(listed) + " values of the listing";
+  if (punched > 0) text += " and " + std::to_string(punched) + " of the flow cards";
+  text += months != 0 ? ", in " + month_columns(J, months) : std::string(", year totals or means");
+  text += ", print as asterisks (too wide for the field, or not a number)";
+  if (punched > 0) text += "; those cards cannot be read back";
+  if (months != 0) {
+    const int m = std::countr_zero(months) + 1;
+    text += "; the logarithms of " + nth_month(J, m) + " have " + log_statistics(J, m, s);
+  }
+  return text + "; these figures are not usable";
+}
+
 // Converts, lists and punches slot s; `printed` is false for a station carried over from an
 // earlier pass, which is converted only.
 void convert_station(Job& J, Units& io, int s, bool printed) {
   const int nyrs = J.NYRS;
   const bool tandem = tandem_testable(J, s);
   if (printed) write(*io.report, kStationHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
+  // Flows, totals and means that print as asterisks, in the listing and on the cards.
+  AsteriskWatch listed(printed ? io.report : nullptr);
+  // (Report and cards on one console unit are watched as one.)
+  AsteriskWatch punched(printed && J.IPCHQ > 0 && io.cards != io.report ? io.cards : nullptr);
+  unsigned months = 0;
   for (int m = 1; m <= 12; ++m) J.QAVG(m) = 0.0;
   J.TAVG = 0.0;
 
@@ -91,8 +114,10 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
     }
     if (!printed) continue;
     const int year = J.IYRA + iy;
-    if (J.IPCHQ > 0)
+    if (J.IPCHQ > 0) {
       write(*io.cards, kFlowCard, J.ISTA(s), year, each(1, 12, [&](int m) { return flow[m]; }));
+      months |= month_bits(punched.take(), 2);
+    }
     {
       RecordWriter w(*io.report, kYearRow);
       w.i(J.ISTA(s));
@@ -104,13 +129,18 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
       w.i(total);
       w.end();
     }
+    months |= month_bits(listed.take(), 2, 2);
     J.TAVG += total == kNoInteger ? std::numeric_limits<double>::quiet_NaN()
                                   : static_cast<double>(total);
   }
 
   J.TAVG = J.TAVG / static_cast<double>(nyrs);
-  if (printed)
-    write(*io.report, kMeanRow, each(1, 12, [&](int m) { return J.QAVG(m); }), J.TAVG);
+  if (!printed) return;
+  write(*io.report, kMeanRow, each(1, 12, [&](int m) { return J.QAVG(m); }), J.TAVG);
+  months |= month_bits(listed.take(), 0);
+  if (listed.fields() == 0 && punched.fields() == 0) return;
+  note_asterisks(io, *io.report, "RECORDED AND RECONSTITUTED FLOWS", slot_subject(J, s),
+                 unshowable_flows(J, s, months, listed.fields(), punched.fields()));
 }
 
 }  // namespace

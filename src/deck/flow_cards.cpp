@@ -174,6 +174,7 @@ void setup_slots(Job& J) {
     J.NUPST(k) = 0;
     J.ICARD1(k) = 0;
     J.NCARDS(k) = 0;
+    for (int i = 1; i <= 12; ++i) J.KEXTND(i, k) = J.NCONC(i, k) = 0;
     J.ISTA(k) = 1000 - k;  // a placeholder that no station number is compared with
     for (int t = 1; t <= MAXMOS; ++t) J.Q(t, k) = -1.0;
     for (int i = 1; i <= 12; ++i) {

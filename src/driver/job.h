@@ -82,6 +82,14 @@ struct Job {
   int ISTCD = 0, IYRCD = 0, IYR = 0;
   Table1<Real, 12> QCARD;
 
+  // Where the mean and standard deviation of each month column and slot came from, for
+  // diagnostics: the slot of the longer record they were extended from (0: the station's own
+  // record) and the concurrent months the extension rested on.
+  Table2<int, 12, MAXSTA> KEXTND, NCONC;
+  // Stations already named on standard error for values printed as asterisks, by section kind
+  // (1 generated flows, 2 period control lines, 3 volumes of generated periods), in this job.
+  Table2<int, 3, MAXSTA> NOTED;
+
   // ---- Monthly and generalized statistics ----
   Table2<Real, 12, MAXSTA> XMEAN;
   Table2<Real, 12, MAXSTA> STDDEV;

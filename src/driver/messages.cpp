@@ -1,5 +1,7 @@
 #include "driver/messages.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "records/errors.h"
@@ -85,6 +87,67 @@ std::string station_with_cards(const Job& J, int k) {
   const int first = J.ICARD1(k), n = J.NCARDS(k);
   if (n == 1) return station + " (card " + std::to_string(first) + ": 1 card)";
   return station + " (from card " + std::to_string(first) + ": " + std::to_string(n) + " cards)";
+}
+
+std::string month_columns(const Job& J, unsigned months) {
+  int first = 0, n = 0;
+  for (int m = 1; m <= 12; ++m) {
+    if ((months >> (m - 1) & 1U) == 0) continue;
+    if (first == 0) first = m;
+    ++n;
+  }
+  if (first == 0) return "no month";
+  std::string s = nth_month(J, first);
+  if (n > 1) s += " and " + count_of(n - 1, "more month", "more months");
+  return s;
+}
+
+std::string shown_value(double v) {
+  if (std::isnan(v)) return "nan";  // whatever its sign bit
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+std::string log_statistics(const Job& J, int m, int s) {
+  std::string text = "a mean of " + shown_value(J.XMEAN(m, s)) + ", a standard deviation of " +
+                     shown_value(J.STDDEV(m, s)) + " and a skew of " + shown_value(J.SKEW(m, s)) +
+                     " in log units";
+  const int k = J.KEXTND(m, s);
+  if (k >= 1 && k <= MAXSTA)
+    text += ", extended from station " + std::to_string(J.ISTA(k)) + " on " +
+            count_of(J.NCONC(m, s), "concurrent year", "concurrent years");
+  return text;
+}
+
+std::string slot_subject(const Job& J, int s) {
+  if (s > J.NSTA) return "combination " + std::to_string(s - J.NSTA);
+  return "station " + std::to_string(J.ISTA(s));
+}
+
+void note_asterisks(Units& io, const OutUnit& unit, std::string_view section,
+                    std::string_view subject, std::string_view text) {
+  if (io.diag == nullptr) return;
+  std::string line = "flowsynth: ";
+  line += unit.number() == 0 ? unit.name()
+                             : "unit " + std::to_string(unit.number()) + " (" + unit.name() + ")";
+  line += ", ";
+  line += section;
+  line += ", ";
+  line += subject;
+  line += ": ";
+  line += text;
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
+}
+
+unsigned month_bits(std::uint64_t places, int first, int step) {
+  unsigned months = 0;
+  for (int m = 1; m <= 12; ++m) {
+    const int place = first + (m - 1) * step;
+    if (place < 64 && (places >> place & 1U) != 0) months |= 1U << (m - 1);
+  }
+  return months;
 }
 
 std::string nth_month(const Job& J, int m) {

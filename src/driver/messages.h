@@ -2,6 +2,7 @@
 // goes on at the search for the next title card.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,33 @@ std::string nth_month(const Job& J, int m);
 // "101 (from card 2: 47 cards)", "106 (card 9: 1 card)": the station of slot k and where its flow
 // cards of the pass are; "102 (kept from an earlier pass)" for a slot below KFIRST.
 std::string station_with_cards(const Job& J, int k);
+
+// "the 1st month, January" or "the 1st month, January and 2 more months": the month columns whose
+// bits (bit m - 1 for month position m) are set in `months`, the first by name.
+std::string month_columns(const Job& J, unsigned months);
+
+// A computed value as the diagnostics show it: six significant digits ("137.456", "8e+18"), "nan"
+// for any value that is not a number, "inf" or "-inf".
+std::string shown_value(double v);
+
+// "a mean of -91.2, a standard deviation of 137 and a skew of 0 in log units" of month position
+// m of slot s, and where they came from when the record was extended: "..., extended from
+// station 102 on 3 concurrent years".
+std::string log_statistics(const Job& J, int m, int s);
+
+// One line on standard error for values of a station that print as asterisks in a section of a
+// unit (too wide for their fields, or not finite), so that the user knows the figures are not
+// usable: "flowsynth: unit 3 (basin.rpt), RECORDED AND RECONSTITUTED FLOWS, station 103: <text>";
+// `subject` is "station 103" or "combination 1".
+void note_asterisks(Units& io, const OutUnit& unit, std::string_view section,
+                    std::string_view subject, std::string_view text);
+
+// "station 103", or "combination 1" for a combination slot beyond NSTA.
+std::string slot_subject(const Job& J, int s);
+
+// The month columns of places `first`..`first` + 11 of a write (bits of AsteriskWatch::take):
+// month position m at place first + (m - 1) * step.
+unsigned month_bits(std::uint64_t places, int first, int step = 1);
 
 // "6 stations", "1 combination": a count with its noun, for the texts of `why`.
 std::string count_of(int n, std::string_view one, std::string_view many);

@@ -155,6 +155,7 @@ Stage start_job(Job& J, Units& io) {
   J.NSTA2 = 2 * J.NSTA;
   J.ISTAGE = 0;
   J.MISS = 0;
+  J.NOTED.fill(0);
   J.IYRA -= 1;
   J.IMNTH -= 1;
   io.A.rewind();

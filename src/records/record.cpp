@@ -111,6 +111,7 @@ void RecordWriter::a(std::string_view text) {
   int w = d.w > 0 ? d.w : static_cast<int>(text.size());
   if (col_ + w > static_cast<int>(OutUnit::kRecordMax)) layout_fault(layout_, "record too long");
   put_text(buf_ + col_, w, text);
+  ++values_;
   advance(w);
 }
 
@@ -125,6 +126,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
       const int w = ops[k].w, m = ops[k].d;
       ++k;
       put_int(buf + col, w, m, v[j]);
+      if (buf[col] == '*') [[unlikely]] unit_.asterisks_at(values_ + j);
       col += w;
       if (col > len) len = col;
     } else {
@@ -135,6 +137,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
       const Desc& d = next_data(Op::I);
       buf = buf_;  // a new record when a record mark or the restart came first
       put_int(buf + col_, d.w, d.d, v[j]);
+      if (buf[col_] == '*') [[unlikely]] unit_.asterisks_at(values_ + j);
       advance(d.w);
       k = k_;
       col = col_;
@@ -144,6 +147,7 @@ void RecordWriter::ints(const std::int64_t* v, int n) {
   k_ = k;
   col_ = col;
   len_ = len;
+  values_ += n;
 }
 
 void RecordWriter::end() {

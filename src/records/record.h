@@ -38,11 +38,15 @@ class RecordWriter {
   void i(std::int64_t v) {                  // to an I descriptor
     const Desc& d = data(Op::I);
     put_int(buf_ + col_, d.w, d.d, v);
+    if (buf_[col_] == '*') [[unlikely]] unit_.asterisks_at(values_);
+    ++values_;
     advance(d.w);
   }
   void f(double v) {                        // to an F descriptor (a stored real widened)
     const Desc& d = data(Op::F);
     put_fixed(buf_ + col_, d.w, d.d, v);
+    if (buf_[col_] == '*') [[unlikely]] unit_.asterisks_at(values_);
+    ++values_;
     advance(d.w);
   }
   void a(std::string_view text);            // to an A descriptor
@@ -79,8 +83,39 @@ class RecordWriter {
   std::size_t k_ = 0;
   int col_ = 0;    // current column, 0-based
   int len_ = 0;    // characters in the record so far
+  int values_ = 0; // values written so far, for the places of fields written as asterisks
   bool dollar_ = false;
   char* buf_;      // the open record, OutUnit::kRecordMax characters of room
+};
+
+// Watches a unit, while it lives, for the fields it writes as asterisks (a value too wide for its
+// field, or not finite): the places of those values in their writes, for a section that names
+// the month columns they came from. Watches nothing when `unit` is null.
+class AsteriskWatch {
+ public:
+  explicit AsteriskWatch(OutUnit* unit) : unit_(unit) {
+    if (unit_ != nullptr) {
+      outer_ = unit_->watch();
+      unit_->set_watch(&seen_);
+    }
+  }
+  ~AsteriskWatch() {
+    if (unit_ != nullptr) unit_->set_watch(outer_);
+  }
+  AsteriskWatch(const AsteriskWatch&) = delete;
+  AsteriskWatch& operator=(const AsteriskWatch&) = delete;
+  // The places (bit k: the value k of a write, from 0) written as asterisks since the last take.
+  std::uint64_t take() {
+    const std::uint64_t p = seen_.places;
+    seen_.places = 0;
+    return p;
+  }
+  long long fields() const { return seen_.fields; }  // since the watch began
+
+ private:
+  OutUnit* unit_;
+  AsteriskCount* outer_ = nullptr;
+  AsteriskCount seen_;
 };
 
 // A run of values produced by fn(lo) .. fn(hi), for one call of write().

@@ -14,6 +14,13 @@ namespace flowsynth {
 // The threads of generation ahead of the listing: as many as the processors allow.
 inline constexpr int kAheadAsProcessorsAllow = -1;
 
+// What a unit wrote as asterisks while it was watched: how many fields, and at which places of
+// their writes (bit k for value k of a write, from 0; places from 64 on are counted only).
+struct AsteriskCount {
+  long long fields = 0;
+  std::uint64_t places = 0;
+};
+
 // A sequential text output unit. Records are gathered in one block (kBlock), allocated at the
 // first record and reused, and written out a block at a time; a failure to write ends the run
 // with a FatalError naming the unit and the file.
@@ -65,6 +72,15 @@ class OutUnit {
   int number() const { return number_; }
   const std::string& name() const { return name_; }
 
+  // The count that fields written as asterisks go to (the record writer tells the unit), or none.
+  void set_watch(AsteriskCount* w) { watch_ = w; }
+  AsteriskCount* watch() const { return watch_; }
+  void asterisks_at(int place) {
+    if (watch_ == nullptr) return;
+    watch_->fields += 1;
+    if (place < 64) watch_->places |= std::uint64_t{1} << place;
+  }
+
  protected:
   virtual void emit(const char* p, std::size_t n) = 0;  // write buffered bytes
   virtual void sync() {}
@@ -90,6 +106,7 @@ class OutUnit {
   std::unique_ptr<char[]> block_;
   std::size_t used_ = 0;
   bool open_ = false;
+  AsteriskCount* watch_ = nullptr;
 };
 
 // An output unit that collects its records in memory (tests, the fuzzing harness).

@@ -3,7 +3,10 @@
 // combination series rebuilt from the completed flows.
 #include "stats/adjusted.h"
 
+#include <bit>
 #include <cmath>
+
+#include "driver/messages.h"
 
 #include "records/heading.h"
 #include "records/record.h"
@@ -40,13 +43,27 @@ void punch_correlations(Job& J, OutUnit& cards) {
   }
 }
 
-// Four cards per station of the pass: mean, standard deviation, skew, increment.
-void punch_statistics(Job& J, OutUnit& cards) {
+// Four cards per station of the pass: mean, standard deviation, skew, increment. A value that
+// the card's field cannot hold is punched as asterisks, which no deck can read back: standard
+// error names the station and the month columns.
+void punch_statistics(Job& J, Units& io) {
+  OutUnit& cards = *io.cards;
   for (int s = J.KFIRST; s <= J.NSTA; ++s) {
+    AsteriskWatch watch(&cards);
     write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.XMEAN(m, s); }));
     write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.STDDEV(m, s); }));
     write(cards, kStatisticsCard, J.ISTA(s), months([&](int m) { return J.SKEW(m, s); }));
     write(cards, kIncrementCard, J.ISTA(s), months([&](int m) { return J.INCRMT(m, s); }));
+    const unsigned bad = month_bits(watch.take(), 1);
+    if (bad == 0) continue;
+    const int m = std::countr_zero(bad) + 1;
+    note_asterisks(io, cards, "statistics cards", slot_subject(J, s),
+                   count_of(static_cast<int>(watch.fields()), "value", "values") + " of " +
+                       month_columns(J, bad) +
+                       " are punched as asterisks (too wide for the card's field, or not a "
+                       "number), which a deck cannot read back: " +
+                       log_statistics(J, m, s) + ", an increment of " +
+                       shown_value(J.INCRMT(m, s)));
   }
 }
 
@@ -108,14 +125,15 @@ void adjusted_statistics_page(Job& J, Units& io) {
   page_heading(*io.report, J.STAMP);
   write(*io.report, kAdjustedTitle);
   statistics_header(J, io);
-  for (int s = J.KFIRST; s <= J.NSTA; ++s) statistics_rows(J, io, s);
+  for (int s = J.KFIRST; s <= J.NSTA; ++s)
+    statistics_rows(J, io, s, "ADJUSTED FREQUENCY STATISTICS");
 }
 
 void statistics_punch_and_combinations(Job& J, Units& io) {
   if (J.IPCHS > 0) {
     // All correlation cards of all stations come before the first statistics card.
     punch_correlations(J, *io.cards);
-    punch_statistics(J, *io.cards);
+    punch_statistics(J, io);
   }
   if (J.NCOMB > 0) rebuild_combinations(J);
   J.ISTAGE = 1;

@@ -102,6 +102,8 @@ void extend_records(Job& J) {
       if (chosen != 0) {
         J.IADJ = 1;
         adjust(J, m, s, chosen);
+        J.KEXTND(m, s) = chosen;
+        J.NCONC(m, s) = J.NPAIR(m, s, chosen);
       }
     }
   }
@@ -174,7 +176,8 @@ void record_extension(Job& J, Units& io) {
   if (J.IADJ == 1 || J.NCSTY > 0) {
     write(*io.report, kAfterAdjustments);
     statistics_header(J, io);
-    for (int s = 1; s <= J.NSTA; ++s) statistics_rows(J, io, s);
+    for (int s = 1; s <= J.NSTA; ++s)
+      statistics_rows(J, io, s, "FREQUENCY STATISTICS AFTER ADJUSTMENTS");
   }
 }
 

@@ -6,6 +6,7 @@
 // the last printed digit of the table depends on it.
 #include "stats/freq_stats.h"
 
+#include <bit>
 #include <cmath>
 
 #include "driver/messages.h"
@@ -131,11 +132,26 @@ void statistics_header(Job& J, Units& io) {
   write(*io.report, kStatisticsHeader, each(1, 12, [&](int m) { return J.MONTH(m); }));
 }
 
-void statistics_rows(Job& J, Units& io, int s) {
+void statistics_rows(Job& J, Units& io, int s, const char* section) {
+  AsteriskWatch watch(io.report);
   write(*io.report, kMeanRow, J.ISTA(s), each(1, 12, [&](int m) { return J.XMEAN(m, s); }));
+  unsigned months = month_bits(watch.take(), 1);
   write(*io.report, kStdDevRow, each(1, 12, [&](int m) { return J.STDDEV(m, s); }));
+  months |= month_bits(watch.take(), 0);
   write(*io.report, kSkewRow, each(1, 12, [&](int m) { return J.SKEW(m, s); }));
+  months |= month_bits(watch.take(), 0);
   write(*io.report, kIncrmtRow, each(1, 12, [&](int m) { return J.INCRMT(m, s); }));
+  months |= month_bits(watch.take(), 0);
+  if (months == 0) return;
+  const int m = std::countr_zero(months) + 1;
+  note_asterisks(io, *io.report, section, slot_subject(J, s),
+                 count_of(static_cast<int>(watch.fields()), "statistic", "statistics") + " of " +
+                     month_columns(J, months) +
+                     " print as asterisks (too wide for the field, or not a number): " +
+                     log_statistics(J, m, s) + ", an increment of " +
+                     shown_value(J.INCRMT(m, s)) + ", from " +
+                     count_of(J.NYEARS(m, s), "recorded year", "recorded years") +
+                     "; these figures are not usable");
 }
 
 void frequency_statistics(Job& J, Units& io) {
@@ -161,7 +177,7 @@ void frequency_statistics(Job& J, Units& io) {
       delete_station(J, io, s, short_month);
       continue;
     }
-    statistics_rows(J, io, s);
+    statistics_rows(J, io, s, "FREQUENCY STATISTICS");
     write(*io.report, kYearsRow, each(1, 12, [&](int m) { return J.NYEARS(m, s); }));
     s = s + 1;
   }

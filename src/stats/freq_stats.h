@@ -11,8 +11,9 @@ namespace flowsynth {
 // deletions, MISS; ISTAGE = 0 at the end.
 void frequency_statistics(Job& J, Units& io);
 
-// The MEAN, STD DEV, SKEW and INCRMT rows of slot s (the table of the adjusted statistics).
-void statistics_rows(Job& J, Units& io, int s);
+// The MEAN, STD DEV, SKEW and INCRMT rows of slot s, in the table of the statistics page titled
+// `section`. Values that print as asterisks are named on standard error.
+void statistics_rows(Job& J, Units& io, int s, const char* section);
 
 // The title-less header "(/,'   STA    ITEM',I7,11I8)" with MONTH(1..12).
 void statistics_header(Job& J, Units& io);

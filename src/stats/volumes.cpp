@@ -11,6 +11,10 @@
 //     therefore enters the maximum but not the minimum.
 #include "stats/volumes.h"
 
+#include <cmath>
+#include <string>
+
+#include "driver/messages.h"
 #include "records/fields.h"
 #include "records/heading.h"
 #include "records/record.h"
@@ -157,18 +161,60 @@ void volume_header(Job& J, Units& io) {
 }
 
 // The rows of the maximum table (after its title), then the minimum table, whose rows end after
-// the 54-month volume.
-void volume_tables(Job& J, Units& io) {
+// the 54-month volume. A volume that prints as asterisks is named on standard error with the
+// largest flow of its slot, once a slot in the section `section` (and once a job for the
+// periods of generated flows: `kind` 3 of NOTED).
+void volume_tables(Job& J, Units& io, const std::string& section, bool generated) {
   const int last = J.NSTA + J.NCOMB;
+  unsigned months[MAXSTA + 1] = {};
+  int fields[MAXSTA + 1] = {};
+  // The volumes of row `from` on (1 largest, 16 smallest) at the places `at` of the row's write
+  // (place 0 the station, place k volume from + k - 1, place 16 the average month), leaving out
+  // the volumes that no window reached (a record shorter than 54 months keeps the starting
+  // value of +-1.0E9, which prints as asterisks and says just that).
+  auto count = [&](int s, int from, std::uint64_t at) {
+    for (int k = 1; k <= 16; ++k) {
+      if ((at >> k & 1U) == 0) continue;
+      if (k <= 15 && std::fabs(static_cast<double>(J.VOL(from + k - 1, s))) == 1.0E9) continue;
+      fields[s] += 1;
+      if (k <= 12) months[s] |= 1U << (k - 1);
+    }
+  };
   volume_header(J, io);
-  for (int s = J.KFIRST; s <= last; ++s)
-    write(*io.report, kVolumeRow, J.ISTA(s),
-          each(1, 15, [&](int i) { return round_flow(J.VOL(i, s)); }), round_flow(J.AVMO(s)));
+  {
+    AsteriskWatch watch(io.report);
+    for (int s = J.KFIRST; s <= last; ++s) {
+      write(*io.report, kVolumeRow, J.ISTA(s),
+            each(1, 15, [&](int i) { return round_flow(J.VOL(i, s)); }), round_flow(J.AVMO(s)));
+      count(s, 1, watch.take());
+    }
+  }
   write(*io.report, kMinTitle);
   volume_header(J, io);
-  for (int s = J.KFIRST; s <= last; ++s)
-    write(*io.report, kVolumeRow, J.ISTA(s),
-          each(16, 30, [&](int i) { return round_flow(J.VOL(i, s)); }));
+  {
+    AsteriskWatch watch(io.report);
+    for (int s = J.KFIRST; s <= last; ++s) {
+      write(*io.report, kVolumeRow, J.ISTA(s),
+            each(16, 30, [&](int i) { return round_flow(J.VOL(i, s)); }));
+      count(s, 16, watch.take());
+    }
+  }
+  for (int s = J.KFIRST; s <= last; ++s) {
+    if (fields[s] == 0) continue;
+    if (generated) {
+      if (J.NOTED(3, s) != 0) continue;
+      J.NOTED(3, s) = 1;
+    }
+    std::string text = count_of(fields[s], "volume", "volumes");
+    text += months[s] != 0 ? " of " + month_columns(J, months[s])
+                           : std::string(" of 1, 6 or 54 months or the average month");
+    text += " print as asterisks (too wide for the field, or not a number): the largest flow is " +
+            shown_value(J.VOL(kLargest1, s)) + " and the smallest " +
+            shown_value(J.VOL(kSmallest1, s));
+    if (generated) text += "; later periods are not named again";
+    note_asterisks(io, *io.report, section, slot_subject(J, s),
+                   text + "; these figures are not usable");
+  }
 }
 
 }  // namespace
@@ -176,7 +222,7 @@ void volume_tables(Job& J, Units& io) {
 void recorded_volumes(Job& J, Units& io) {
   scan_slots(J, Scan{false, 1, J.NYRS});
   write(*io.report, kMaxRecordedTitle);
-  volume_tables(J, io);
+  volume_tables(J, io, "MAXIMUM AND MINIMUM VOLUMES OF RECORDED FLOWS", false);
 }
 
 void scan_period_volumes(Job& J) {
@@ -190,7 +236,11 @@ void period_volumes(Job& J, Units& io, bool scanned) {
   if (!scanned) scan_period_volumes(J);
   heading_without_values(*io.report);
   write(*io.report, J.ISTAGE > 0 ? kMaxCompletedTitle : kMaxSyntheticTitle, J.IPER, J.NYPER);
-  volume_tables(J, io);
+  const std::string section = "MAXIMUM AND MINIMUM VOLUMES FOR PERIOD " + std::to_string(J.IPER) +
+                              " OF " + std::to_string(J.NYPER) + " YEARS OF " +
+                              (J.ISTAGE > 0 ? "RECORDED AND RECONSTITUTED" : "SYNTHETIC") +
+                              " FLOWS";
+  volume_tables(J, io, section, J.ISTAGE <= 0);
 }
 
 void completed_record_volumes(Job& J, Units& io) {

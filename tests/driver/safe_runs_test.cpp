@@ -227,6 +227,85 @@ TEST(DeletedStation, NamesItsCardsAndTheShortMonth) {
             "the station is deleted for insufficient data\n");
 }
 
+// ---- Values that print as asterisks: one line per station and section ----
+
+struct UnshowableCase {
+  const char* name;
+  const char* deck;              // under tests/decks/
+  const char* first_control;     // replaces the first job-control card, when given
+  const char* notes;             // the whole of standard error
+};
+
+class Unshowable : public ::testing::TestWithParam<UnshowableCase> {};
+
+TEST_P(Unshowable, NamesTheStationTheMonthAndTheStatistics) {
+  const UnshowableCase& c = GetParam();
+  std::string d = test::read_test_file(std::string("decks/") + c.deck);
+  ASSERT_FALSE(d.empty());
+  if (c.first_control != nullptr) {
+    auto cards = test::lines(d);
+    cards[3] = c.first_control;
+    d = test::deck(cards);
+  }
+  const auto r = test::run_deck(d);
+  EXPECT_EQ(r.status, kExitNormal);
+  EXPECT_EQ(r.notes, c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, Unshowable,
+    ::testing::Values(
+        // Station 103's January extended from a nearly constant 102 on three years: its
+        // reconstituted flows overflow, and so do the statistics of its completed record; with
+        // both punches, the flow cards and the statistics cards hold asterisks too.
+        UnshowableCase{
+            "ReconstitutedFlowsFromAnExtendedRecord", "fuzz_extension_overflow.dat",
+            "    1950       1       2       0       0       0       0       1       1       0",
+            "flowsynth: unit 1 (deck), card 6: station 101 (card 6: 1 card) has 1 value in the "
+            "1st month, January (columns 9-14 of its flow cards); every month needs 3: the "
+            "station is deleted for insufficient data\n"
+            "flowsynth: unit 3 (report), RECORDED AND RECONSTITUTED FLOWS, station 103: 6 values "
+            "of the listing and 2 of the flow cards, in the 1st month, January, print as "
+            "asterisks (too wide for the field, or not a number); those cards cannot be read "
+            "back; the logarithms of the 1st month, January have a mean of -91.0378, a standard "
+            "deviation of 136.944 and a skew of 0.0587646 in log units, extended from station "
+            "102 on 3 concurrent years; these figures are not usable\n"
+            "flowsynth: unit 3 (report), ADJUSTED FREQUENCY STATISTICS, station 103: 2 "
+            "statistics of the 1st month, January print as asterisks (too wide for the field, "
+            "or not a number): a mean of inf, a standard deviation of nan and a skew of 0 in log "
+            "units, extended from station 102 on 3 concurrent years, an increment of 0.333333, "
+            "from 3 recorded years; these figures are not usable\n"
+            "flowsynth: unit 13 (cards), statistics cards, station 103: 2 values of the 1st "
+            "month, January are punched as asterisks (too wide for the card's field, or not a "
+            "number), which a deck cannot read back: a mean of inf, a standard deviation of nan "
+            "and a skew of 0 in log units, extended from station 102 on 3 concurrent years, an "
+            "increment of 0.333333\n"},
+        // Two recorded flows of 8.0E18: the volumes, the statistics and the listing.
+        UnshowableCase{
+            "RecordedFlowsTooLargeForTheirFields", "fuzz_listing_total_overflow.dat", nullptr,
+            "flowsynth: unit 3 (report), MAXIMUM AND MINIMUM VOLUMES OF RECORDED FLOWS, station "
+            "101: 5 volumes of the 1st month, January and 1 more month print as asterisks (too "
+            "wide for the field, or not a number): the largest flow is 8e+18 and the smallest "
+            "12; these figures are not usable\n"
+            "flowsynth: unit 3 (report), FREQUENCY STATISTICS, station 101: 2 statistics of the "
+            "1st month, January and 1 more month print as asterisks (too wide for the field, or "
+            "not a number): a mean of 18.9074, a standard deviation of 0 and a skew of 0 in log "
+            "units, an increment of 8e+16, from 3 recorded years; these figures are not usable\n"
+            "flowsynth: unit 3 (report), RECORDED AND RECONSTITUTED FLOWS, station 101: 12 "
+            "values of the listing, in the 1st month, January and 1 more month, print as "
+            "asterisks (too wide for the field, or not a number); the logarithms of the 1st "
+            "month, January have a mean of 18.9074, a standard deviation of 0 and a skew of 0 in "
+            "log units; these figures are not usable\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A record shorter than 54 months has no 54-month volume: its starting value prints as
+// asterisks, which says just that, and is not named.
+TEST(Unshowable, AVolumeThatNoWindowReachedIsNotNamed) {
+  const auto r = test::run_deck(test::deck(punching_job() + kEnding));
+  EXPECT_NE(r.report.find("*********"), std::string::npos);
+  EXPECT_EQ(r.notes, "");
+}
+
 // ---- Memory: the deck is read a card at a time ----
 
 // Runs the program in `dir` on the deck file `deck`, stopping it after `seconds`; returns its

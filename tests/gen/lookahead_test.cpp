@@ -83,7 +83,8 @@ TEST_P(TakenPeriod, IsTheJobsOwn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, TakenPeriod, testing::Range(1, PeriodLookahead::kMostThreads + 1));
+INSTANTIATE_TEST_SUITE_P(Threads, TakenPeriod, testing::Range(1, PeriodLookahead::kMostThreads + 1),
+                         testing::PrintToStringParamName());
 
 // A job whose state is not the one the period was computed from gets nothing from the thread,
 // and is left as it was.
