@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -19,24 +21,42 @@
 namespace flowsynth::validate {
 namespace {
 
-const char kDescription[] =
-    "Compares the synthetic flows of a flowsynth run with the record: per station and month the\n"
-    "mean, standard deviation and skew of the flows and of their logarithms, the correlation\n"
-    "with the month before and with the other stations; the lowest 12-, 24- and 54-month\n"
-    "volumes, the annual totals and the flow-duration curves. The generated years are cut into\n"
-    "traces as long as the record, and each recorded statistic is drawn on the distribution of\n"
-    "the same statistic over the traces. The page opens with warnings: recorded statistics\n"
-    "outside the central 95% of the traces, and months whose generated flows pile up at a bound.";
-
-const char kFooter[] =
-    "The page is one HTML file with everything inline (it opens offline in any browser); the\n"
-    "CSV holds every number drawn, one row per statistic, station, month and trace or\n"
-    "quantile. Each file is written in full before it takes the place of an older one.\n"
+const char kHelp[] =
+    "usage: flowsynth-validate --deck DECK CARDS -o PAGE [--csv FILE] [--job N]\n"
+    "       flowsynth-validate --help | --version\n"
     "\n"
-    "Exit status: 0 written, 64 a bad command line, 65 the deck and cards give no job to\n"
-    "compare (cards that do not match the deck, no generated flows, fewer generated years than\n"
-    "the record has), 66 an input file that cannot be read, 73 an output file that cannot be\n"
-    "written.";
+    "Compares the synthetic flows of a run of flowsynth with the record of its deck. DECK is\n"
+    "the deck and CARDS the card file of its run. The generated years are cut into traces as\n"
+    "long as the record, and each statistic of the record is drawn on its distribution over\n"
+    "the traces: per station and month the mean, standard deviation and skew of the flows and\n"
+    "of their logarithms and the correlation with the month before, per pair of stations the\n"
+    "same-month correlation, per station the lowest 12, 24 and 54 months, the annual totals\n"
+    "and the flow-duration curve. The page opens with warnings: months whose generated flows\n"
+    "pile up at a bound or a floor, and recorded statistics outside the central 95% of the\n"
+    "traces. PAGE is one HTML file with everything inline: it opens offline in any browser.\n"
+    "\n"
+    "options\n"
+    "      --deck DECK    the deck of the run (required)\n"
+    "  -o, --output PAGE  the page to write (required)\n"
+    "      --csv FILE     also every number the page draws, one row per statistic, station,\n"
+    "                     month and trace or quantile\n"
+    "      --job N        the job of the deck to compare, from 1; by default the first job\n"
+    "                     with flow cards that generated flows\n"
+    "  -h, --help         this text\n"
+    "      --version      the version of the program\n"
+    "\n"
+    "Each file is written whole before it takes the place of an older one; neither may be the\n"
+    "deck or the card file.\n"
+    "\n"
+    "exit status\n"
+    "  0   the page (and the CSV) written\n"
+    "  64  a bad command line; nothing was read or written\n"
+    "  65  the deck and cards give no job to compare: cards that are not those of the run of\n"
+    "      the deck, no generated flows, fewer generated years than the record has\n"
+    "  66  the deck or the card file cannot be read\n"
+    "  73  the page or the CSV cannot be written\n"
+    "\n"
+    "The manual: man flowsynth-validate.\n";
 
 struct Options {
   std::string deck, cards, report, csv;
@@ -99,34 +119,46 @@ std::string one_line(std::string s) {
 
 int run_validate_command(const std::vector<std::string>& args, const JobReader& reader,
                          std::string* out, std::string* err) {
-  CLI::App app(kDescription, kProgram);
-  app.footer(kFooter);
+  CLI::App app;
+  app.set_help_flag();  // --help is the command's own text, with the exit statuses
   Options o;
-  app.add_option("CARDS", o.cards, "the card file written by the run of the deck")->required();
-  app.add_option("--deck", o.deck, "the deck of the run")->required();
-  app.add_option("-o,--output", o.report, "the HTML page to write")->required();
-  app.add_option("--csv", o.csv, "also write the numbers drawn, as CSV, to this file");
-  app.add_option("--job", o.job,
-                 "the job of the deck to compare, from 1 (default: the first job that "
-                 "generated flows)")
-      ->check(CLI::PositiveNumber);
-  app.set_version_flag("--version", std::string(kProgram) + " " + FLOWSYNTH_VERSION,
-                       "show the version and exit");
+  bool help = false, version = false;
+  app.add_option("CARDS", o.cards);
+  app.add_option("--deck", o.deck);
+  app.add_option("-o,--output", o.report);
+  app.add_option("--csv", o.csv);
+  std::string job_text;
+  CLI::Option* job_option = app.add_option("--job", job_text);
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
   const std::string usage_hint = std::string(" (") + kProgram + " --help shows the usage)\n";
-  std::vector<const char*> argv = {kProgram};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    *out = app.help();
-    if (out->empty() || out->back() != '\n') *out += '\n';
-    return kExitDone;
-  } catch (const CLI::CallForVersion& e) {
-    *out = std::string(e.what()) + "\n";
-    return kExitDone;
-  } catch (const CLI::ParseError& e) {
-    *err = std::string(kProgram) + ": " + one_line(e.what()) + usage_hint;
+  const auto usage = [&](std::string why) {
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    *err = std::string(kProgram) + ": " + one_line(why) + usage_hint;
     return kExitUsage;
+  };
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return usage(e.what());
+  }
+  if (help) {
+    *out = kHelp;
+    return kExitDone;
+  }
+  if (version) {
+    *out = std::string(kProgram) + " " + FLOWSYNTH_VERSION + "\n";
+    return kExitDone;
+  }
+  if (o.deck.empty()) return usage("no deck named: --deck DECK, the deck of the run");
+  if (o.cards.empty()) return usage("no card file named: CARDS, the card file of the run");
+  if (o.report.empty()) return usage("no page named: -o PAGE, the HTML file to write");
+  if (job_option->count() > 0) {
+    const char* end = job_text.data() + job_text.size();
+    const auto [at, ec] = std::from_chars(job_text.data(), end, o.job);
+    if (ec != std::errc() || at != end) return usage("--job " + job_text + ": not a whole number");
+    if (o.job < 1) return usage("--job " + job_text + ": the jobs of a deck count from 1");
   }
   const std::pair<const std::string*, const char*> outputs[] = {{&o.report, "-o"},
                                                                 {&o.csv, "--csv"}};
@@ -134,15 +166,13 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
     if (path->empty()) continue;
     for (const std::string* input : {&o.deck, &o.cards}) {
       if (same_file(*path, *input)) {
-        *err = std::string(kProgram) + ": " + option + " " + *path + ": is the input file " +
-               *input + ", which is not written over" + usage_hint;
-        return kExitUsage;
+        return usage(std::string(option) + " " + *path + ": is the input file " + *input +
+                     ", which is not written over");
       }
     }
   }
   if (!o.csv.empty() && same_file(o.csv, o.report)) {
-    *err = std::string(kProgram) + ": --csv " + o.csv + ": is the page's file too" + usage_hint;
-    return kExitUsage;
+    return usage("--csv " + o.csv + ": is the page's file too");
   }
 
   JobSeries job;

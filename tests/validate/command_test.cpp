@@ -118,7 +118,8 @@ TEST_F(ValidateCommand, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--deck"), std::string::npos);
-  EXPECT_NE(help.out.find("Exit status: 0 written, 64 a bad command line, 65"), std::string::npos);
+  EXPECT_NE(help.out.find("exit status\n  0   the page (and the CSV) written\n  64  a bad"),
+            std::string::npos);
   const Result v = run({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, std::string("flowsynth-validate ") + FLOWSYNTH_VERSION + "\n");
