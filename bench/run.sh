@@ -7,7 +7,8 @@
 # (taskset), as on a smaller machine, where the program generates ahead on fewer threads or on
 # none; then the time per generated year, the Fortran formatted WRITE of the same machine
 # (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs; and
-# the validation report of a 10,000-year run of the Colorado example against the run's time.
+# the validation report of a 10,000-year run of the Colorado example against the run's time;
+# flowsynth-cards to-csv --deck of the 100,000-year run's card file against the run's time.
 # Not part of the test suite: it takes about a minute.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
 set -euo pipefail
@@ -27,9 +28,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" \
-  --target flowsynth flowsynth-validate >/dev/null
+cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth \
+  flowsynth-cards flowsynth-validate >/dev/null
 program=$PWD/build/bench-rel/flowsynth
+cards_program=$PWD/build/bench-rel/flowsynth-cards
 validate=$PWD/build/bench-rel/flowsynth-validate
 
 work=$(mktemp -d)
@@ -141,14 +143,52 @@ for ((i = 0; i < runs; i++)); do
   e=$EPOCHREALTIME
   vtimes+="$s $e "
 done
-median() { paste - - | awk '{ print $2 - $1 }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-run_s=$(printf '%s\n' ${TIMES[colorado-10k]} | median)
-val_s=$(printf '%s\n' $vtimes | median)
+pairs_median() { paste - - | awk '{ print $2 - $1 }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+run_s=$(printf '%s\n' ${TIMES[colorado-10k]} | pairs_median)
+val_s=$(printf '%s\n' $vtimes | pairs_median)
 awk -v r="$run_s" -v v="$val_s" -v h="$(stat -c %s "$work/colorado-10k.html")" \
     -v c="$(stat -c %s "$work/colorado-10k.csv")" 'BEGIN {
   printf "validation report of colorado.dat, 10,000 years: run %.1f ms, report %.1f ms (page %d B, csv %d B) = %.2f x the run (aim: below 5)\n",
          r * 1000, v * 1000, h, c, v / r
 }'
+
+# The 100,000-year run's card file back to CSV with its deck (flowsynth-cards to-csv --deck),
+# against the time the run took to write it: rounds of the run and of to-csv, to a new file as
+# a user's redirection writes it and to /dev/null (the reading alone); the medians of each, the
+# bytes and the peak resident memory of to-csv.
+if [ "${STATUS[bench-100k]}" -eq 0 ]; then
+  echo
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  run_ms=() csv_ms=() null_ms=()
+  for ((i = 0; i < long; i++)); do
+    TIMES[bench-100k]=""
+    once bench-100k
+    run_ms+=("$(printf '%s\n' ${TIMES[bench-100k]} | awk '{ s = $1; getline; print ($1 - s) * 1000 }')")
+    rm -f "$work/bench-100k.csv"
+    s=$EPOCHREALTIME
+    "$cards_program" to-csv --deck "$work/bench-100k.dat" "$work/bench-100k.cards" \
+      >"$work/bench-100k.csv" 2>/dev/null
+    e=$EPOCHREALTIME
+    csv_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+    s=$EPOCHREALTIME
+    "$cards_program" to-csv --deck "$work/bench-100k.dat" "$work/bench-100k.cards" \
+      >/dev/null 2>&1
+    e=$EPOCHREALTIME
+    null_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+  done
+  /usr/bin/time -f '%M' -o "$work/rusage" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+    "$work/bench-100k.cards" >/dev/null 2>&1
+  r=$(printf '%s\n' "${run_ms[@]}" | median)
+  c=$(printf '%s\n' "${csv_ms[@]}" | median)
+  n=$(printf '%s\n' "${null_ms[@]}" | median)
+  printf 'to-csv --deck of bench-100k.dat cards (%d B, CSV %d B, peak %d KB):\n' \
+    "$(stat -c %s "$work/bench-100k.cards")" "$(stat -c %s "$work/bench-100k.csv")" \
+    "$(tail -n 1 "$work/rusage")"
+  awk -v r="$r" -v c="$c" -v n="$n" 'BEGIN {
+    printf "  %.1f ms to a file, %.1f ms to /dev/null; the run %.1f ms: %.2f and %.2f x the run\n",
+           c, n, r, c / r, n / r
+  }'
+fi
 
 echo
 baseline=../shared/perf-baseline/run.sh

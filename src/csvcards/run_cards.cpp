@@ -124,30 +124,35 @@ class RunOrder {
   int slot_ = 1;
 };
 
+// Columns column..column + width - 1 of a card of at least that many columns.
 std::string_view field(std::string_view card, int column, int width) {
-  return card.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
+  return std::string_view(card.data() + column - 1, static_cast<std::size_t>(width));
 }
 
 bool asterisks(std::string_view f) {
   return !f.empty() && f.find_first_not_of('*') == std::string_view::npos;
 }
 
-// An integer field, read as the deck's flow cards read it: blanks are ignored. The plain form
-// that flowsynth punches (blanks, a sign, digits) is read here; anything else by read_int.
-bool whole(std::string_view f, int* v) {
+// The plain form of an integer field of W columns that flowsynth punches: blanks, a minus,
+// digits to the end of the field. False for anything else, which read_int then reads.
+template <std::size_t W>
+inline bool plain_whole(const char* f, int* v) {
   std::size_t i = 0;
-  while (i < f.size() && f[i] == ' ') ++i;
-  bool neg = i < f.size() && f[i] == '-';
-  if (neg) ++i;
-  if (i < f.size()) {
-    int x = 0;
-    std::size_t j = i;
-    for (; j < f.size() && f[j] >= '0' && f[j] <= '9'; ++j) x = x * 10 + (f[j] - '0');
-    if (j == f.size()) {
-      *v = neg ? -x : x;
-      return true;
-    }
+  while (i < W && f[i] == ' ') ++i;
+  const bool neg = i < W && f[i] == '-';
+  i += neg ? 1 : 0;
+  if (i == W) return false;
+  int x = 0;
+  for (; i < W; ++i) {
+    const unsigned d = static_cast<unsigned char>(f[i]) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    x = x * 10 + static_cast<int>(d);
   }
+  *v = neg ? -x : x;
+  return true;
+}
+
+bool other_whole(std::string_view f, int* v) {
   std::int32_t x = 0;
   const char* why = nullptr;
   if (!read_int(f, &x, &why)) return false;
@@ -155,13 +160,30 @@ bool whole(std::string_view f, int* v) {
   return true;
 }
 
+// An integer field, read as the deck's flow cards read it: blanks anywhere are ignored, an
+// all-blank field is 0.
+inline bool whole(std::string_view f, int* v) {
+  switch (f.size()) {
+    case 4: if (plain_whole<4>(f.data(), v)) return true; break;
+    case 6: if (plain_whole<6>(f.data(), v)) return true; break;
+    default: break;
+  }
+  return other_whole(f, v);
+}
+
 // Does the year number fit the 4 columns of a card's year field, or does it show as "****"?
 bool fits_year_field(int year) { return year >= -999 && year <= 9999; }
 
+// "1,234": a count of cards with its thousands marked. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on inserting into a string.
 std::string thousands(long n) {
-  std::string s = std::to_string(n < 0 ? -n : n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
-  return n < 0 ? "-" + s : s;
+  const std::string digits = std::to_string(n);
+  std::string s;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) s.push_back(',');
+    s.push_back(digits[i]);
+  }
+  return s;
 }
 
 const char* statistic_card_name(StatisticKind k) {
@@ -277,7 +299,7 @@ bool CardReader::flow_card(std::string_view card, int line, const Expected& e) {
   int station = 0, year = 0;
   std::string_view y = field(card, 5, 4);
   const bool starred = asterisks(y);
-  if (has_decimal_point(card) || !whole(field(card, 1, 4), &station) || station != e.station ||
+  if (!whole(field(card, 1, 4), &station) || station != e.station ||
       (starred ? fits_year_field(e.year) : !whole(y, &year) || year != e.year))
     return mismatch(line, found_text(card), e);
   std::optional<int> flow[12];
@@ -287,12 +309,16 @@ bool CardReader::flow_card(std::string_view card, int line, const Expected& e) {
     int v = 0;
     if (whole(f, &v)) {
       flow[p - 1] = v;
-    } else if (!asterisks(f) &&
-               !field_error(line, columns(column, kFieldWidth,
-                                          "flow of month position " + std::to_string(p)) +
-                                      ": \"" + std::string(f) + "\" is not a whole number")) {
-      return false;
+      continue;
     }
+    // A statistics card with the station and year expected in its first columns (its two
+    // station numbers, the second a synthetic year's) differs in its values.
+    if (has_decimal_point(card)) return mismatch(line, found_text(card), e);
+    if (!asterisks(f) &&
+        !field_error(line, columns(column, kFieldWidth,
+                                   "flow of month position " + std::to_string(p)) +
+                               ": \"" + std::string(f) + "\" is not a whole number"))
+      return false;
   }
   if (sink_ == nullptr || bad_card_) return true;
   const RunJob& job = run_.jobs[static_cast<std::size_t>(e.section->job)];

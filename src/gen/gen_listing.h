@@ -13,6 +13,12 @@ namespace flowsynth {
 // A new page, " GENERATED FLOWS FOR PERIOD" with IPER, and " PASS" with IPASS when NPASS >= 2.
 void period_heading(Job& J, Units& io);
 
+// Before the generation of a job that punches its flows (IPCHQ > 0) and asks for synthetic
+// years of 10,000 or more (NYRG, after LYRPJ when there are projections), one line on standard
+// error: the 4 columns of a card's year show those years as "****", and flowsynth-cards
+// to-csv --deck reads them back by their place in the file.
+void note_punched_years(const Job& J, Units& io);
+
 // The generated flows of the pass: converts the deviates of every slot 1..NSTA to flows, in
 // listing order (slot by slot, year by year, month by month), and prints and punches the slots
 // new in the pass (s > NSTAPV). Years numbered 0 or less (the warm-up) are neither converted nor

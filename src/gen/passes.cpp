@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/messages.h"
+#include "gen/gen_listing.h"
 #include "gen/scratch.h"
 #include "records/errors.h"
 #include "records/heading.h"
@@ -149,11 +150,13 @@ void retrieve_kept_stations(Job& J, Units& io) {
 
 bool end_of_pass(Job& J, Units& io) {
   if (J.NPASS <= 1) {
+    note_punched_years(J, io);
     generation_schedule(J, io);
     return false;
   }
   write_pass_group(J, io);
   if (J.IPASS >= J.NPASS) {
+    note_punched_years(J, io);
     generation_schedule(J, io);
     return false;
   }

@@ -356,6 +356,23 @@ TEST(RunCards, ACardFileThatIsNotTheRunsIsRefusedAtTheCardThatDiffers) {
                           p + "5: the card has 40 columns; a punched card has 80"}));
 }
 
+// The flows of a card are read as the deck's flow cards read them: blanks anywhere are ignored
+// and a blank field is 0; a field of asterisks (a flow too wide when punched) has no value.
+TEST(RunCards, FlowFieldsReadAsTheDeckReadsThem) {
+  const std::string deck = two_gauges(3, 2);
+  const std::string cards = test::run_deck(deck).cards;
+  const char* fields[12] = {"999999", "-99999", "     0", "      ", " 1 2 3", "12    ",
+                            "    -7", "******", "   +15", "000042", "    10", "-    3"};
+  std::string card = cards.substr(0, 8);
+  for (const char* f : fields) card += f;
+  Read r = read_cards(deck, with_line(cards, 1, card.c_str()));
+  ASSERT_TRUE(r.ok) << testing::PrintToString(r.errors);
+  std::vector<std::optional<int>> got;
+  for (int m = 0; m < 12; ++m) got.push_back(r.rows.flows[static_cast<std::size_t>(m)].flow);
+  EXPECT_EQ(got, (std::vector<std::optional<int>>{999999, -99999, 0, 0, 123, 12, -7,
+                                                  std::nullopt, 15, 42, 10, -3}));
+}
+
 // Synthetic years from 10,000 on do not fit the 4 columns of the card's year: "****". The
 // reader knows them by their place, and refuses a year where "****" belongs, and "****" where
 // a year fits.

@@ -103,10 +103,16 @@ TEST(CsvToCsv, ErrorsNameTheFileTheLineAndWhatIsWrong) {
       {"a short card",
        good.substr(0, 40) + "\n",
        {"flowsynth-cards: basin.crd, line 1: the card has 40 columns; a punched flow card has 80"}},
-      {"a second card for a station and year",
-       good + kStatistics + good,
+      {"a second card for a station and year: generated flows, read with their deck",
+       good + kStatistics + good + good,
        {"flowsynth-cards: basin.crd, line 5: a second card for station 101, year 1950 (the first "
-        "is line 1)"}},
+        "is line 1): the file holds generated flows or more than one job; give the deck of the "
+        "run with --deck, which tells every card's job, pass, kind and year"}},
+      {"a synthetic year of 10,000 or more",
+       good + punched(101, 9999, std::vector<int>(12, 5)).replace(4, 4, "****"),
+       {"flowsynth-cards: basin.crd, line 2: columns 5-8 (year): \"****\": a year of 10,000 or "
+        "more, which only a synthetic year reaches: the file holds generated flows; give the "
+        "deck of the run with --deck, which tells every card's job, pass, kind and year"}},
       {"statistics cards only",
        kStatistics,
        {"flowsynth-cards: basin.crd: no punched flow card in the file (3 cards with decimal "
