@@ -7,6 +7,7 @@
 # (taskset), as on a smaller machine, where the program generates ahead on fewer threads or on
 # none; then the time per generated year, the Fortran formatted WRITE of the same machine
 # (../shared/perf-baseline/run.sh, beside the clone) and the ratio of the two throughputs; and
+# the validation report of a 10,000-year run of the Colorado example against the run's time;
 # flowsynth-cards to-csv --deck of the 100,000-year run's card file against the run's time.
 # Not part of the test suite: it takes about a minute.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 7 by default; 3 for 100,000 years)
@@ -28,9 +29,10 @@ fi
 
 cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth \
-  flowsynth-cards >/dev/null
+  flowsynth-cards flowsynth-validate >/dev/null
 program=$PWD/build/bench-rel/flowsynth
 cards_program=$PWD/build/bench-rel/flowsynth-cards
+validate=$PWD/build/bench-rel/flowsynth-validate
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -125,6 +127,29 @@ awk -v a="${WALL[bench-1k]}" -v b="${WALL[bench-10k]}" -v c="${WALL[bench-100k]}
   m1 = (b - a) / 9000; m2 = (c - a) / 99000
   printf "time per year beyond 1,000:  %.2f us at 10,000 years, %.2f us at 100,000 (ratio %.3f)\n",
          m1 * 1e6, m2 * 1e6, m2 / m1
+}'
+
+# The validation report of the Colorado example (examples/colorado/colorado.dat) with 10,000
+# synthetic years: the median time of flowsynth-validate reading the deck and the run's cards
+# and writing the page and its CSV, against the median time of the run itself (aim: below 5x).
+echo
+with_years examples/colorado/colorado.dat 10000 >"$work/colorado-10k.dat"
+vtimes=""
+for ((i = 0; i < runs; i++)); do
+  once colorado-10k
+  s=$EPOCHREALTIME
+  "$validate" --deck "$work/colorado-10k.dat" "$work/colorado-10k.cards" \
+    -o "$work/colorado-10k.html" --csv "$work/colorado-10k.csv"
+  e=$EPOCHREALTIME
+  vtimes+="$s $e "
+done
+pairs_median() { paste - - | awk '{ print $2 - $1 }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+run_s=$(printf '%s\n' ${TIMES[colorado-10k]} | pairs_median)
+val_s=$(printf '%s\n' $vtimes | pairs_median)
+awk -v r="$run_s" -v v="$val_s" -v h="$(stat -c %s "$work/colorado-10k.html")" \
+    -v c="$(stat -c %s "$work/colorado-10k.csv")" 'BEGIN {
+  printf "validation report of colorado.dat, 10,000 years: run %.1f ms, report %.1f ms (page %d B, csv %d B) = %.2f x the run (aim: below 5)\n",
+         r * 1000, v * 1000, h, c, v / r
 }'
 
 # The 100,000-year run's card file back to CSV with its deck (flowsynth-cards to-csv --deck),

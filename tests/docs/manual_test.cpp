@@ -26,6 +26,7 @@ void PrintTo(const Manual& m, std::ostream* os) { *os << m.page; }
 const Manual kManuals[] = {
     {"flowsynth", FLOWSYNTH_BINARY, "docs/flowsynth.1"},
     {"flowsynth-cards", FLOWSYNTH_CARDS_BINARY, "docs/flowsynth-cards.1"},
+    {"flowsynth-validate", FLOWSYNTH_VALIDATE_BINARY, "docs/flowsynth-validate.1"},
 };
 
 std::string source_path(const std::string& rel) {
