@@ -50,11 +50,10 @@ const char kHelp[] =
     "\n"
     "exit status\n"
     "  0   the page (and the CSV) written\n"
-    "  64  a bad command line; nothing was read or written\n"
-    "  65  the deck and cards give no job to compare: cards that are not those of the run of\n"
+    "  2   the deck and cards give no job to compare: cards that are not those of the run of\n"
     "      the deck, no generated flows, fewer generated years than the record has\n"
-    "  66  the deck or the card file cannot be read\n"
-    "  73  the page or the CSV cannot be written\n"
+    "  3   the deck or the card file cannot be read, or the page or the CSV cannot be written\n"
+    "  64  a bad command line; nothing was read or written\n"
     "\n"
     "The manual: man flowsynth-validate.\n";
 

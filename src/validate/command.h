@@ -19,9 +19,10 @@ inline constexpr const char kProgram[] = "flowsynth-validate";
 // Exit statuses.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsage = 64;    // a bad command line
-inline constexpr int kExitData = 65;     // the deck and cards give no job to compare
-inline constexpr int kExitNoInput = 66;  // an input file cannot be opened or read
-inline constexpr int kExitOutput = 73;   // an output file cannot be written
+// The statuses of flowsynth and flowsynth-cards: 2 for input that is wrong, 3 for a file.
+inline constexpr int kExitData = 2;      // the deck and cards give no job to compare
+inline constexpr int kExitNoInput = 3;   // an input file cannot be opened or read
+inline constexpr int kExitOutput = 3;    // an output file cannot be written
 
 // Reads job `job` of the run of `deck` from its card file `cards` (job 0: the first job of the
 // deck that generated flows). Returns kExitDone, or another exit status with `why` set to one

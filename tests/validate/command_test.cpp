@@ -118,7 +118,7 @@ TEST_F(ValidateCommand, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--deck"), std::string::npos);
-  EXPECT_NE(help.out.find("exit status\n  0   the page (and the CSV) written\n  64  a bad"),
+  EXPECT_NE(help.out.find("exit status\n  0   the page (and the CSV) written\n  2   the deck and cards give"),
             std::string::npos);
   const Result v = run({"--version"});
   EXPECT_EQ(v.status, 0);
