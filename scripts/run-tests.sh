@@ -6,12 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# The validation page's test renders it in Debian's chromium; install it when it is missing and
-# this is a machine we may install on (without it the test says so and is skipped).
-if ! command -v chromium >/dev/null && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null
-fi
+# The compilers, libraries and tools of the build and the tests (chromium renders the validation
+# page), installed when missing.
+bash scripts/install-deps.sh test
 
 cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=g++ -DFLOWSYNTH_WERROR=ON >/dev/null
