@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cards="${FLOWSYNTH_CARDS:-}"
 if [ -z "$cards" ]; then
-  cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+  cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
   cmake --build build/bench-rel --target flowsynth-cards -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
   cards=build/bench-rel/flowsynth-cards
 fi

@@ -8,8 +8,10 @@
 # formatted WRITE of the same machine (../shared/perf-baseline/run.sh, beside the clone, or
 # PERF_BASELINE), run before and after the decks, and the three figures the program is held to:
 # the report throughput on one processor and on three against the Fortran WRITE, and the
-# processor time of the run on three processors against the run on one.
-# Not part of the test suite: it takes one to two minutes.
+# processor time of the run on three processors against the run on one. Then the validation
+# report of a 10,000-year run of the Colorado example against the run's time, and
+# flowsynth-cards to-csv --deck of the 100,000-year run's card file against the run's time.
+# Not part of the test suite: it takes two to three minutes.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 9 by default; 3 for 100,000 years)
 #   BENCH_CPUS: the three processors to run on (by default the last three the process may use);
 #   the one-processor runs take the first of them.
@@ -25,14 +27,18 @@ command -v g++ >/dev/null || need+=(g++)
 command -v gfortran >/dev/null || need+=(gfortran)
 command -v taskset >/dev/null || need+=(util-linux)
 [ -x /usr/bin/time ] || need+=(time)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
-cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth >/dev/null
+cmake -S . -B build/bench-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/bench-rel -j "$(nproc 2>/dev/null || echo 2)" --target flowsynth \
+  flowsynth-cards flowsynth-validate >/dev/null
 program=$PWD/build/bench-rel/flowsynth
+cards_program=$PWD/build/bench-rel/flowsynth-cards
+validate=$PWD/build/bench-rel/flowsynth-validate
 
 # The processors: three of those the process may run on, and the first of them alone.
 if [ -n "${BENCH_CPUS:-}" ]; then
@@ -58,9 +64,16 @@ with_years bench/bench.dat 100000 >"$work/bench-100k.dat"
 with_years bench/bench.dat 1000000 >"$work/bench-1m.dat"
 cp bench/bench-2pass.dat "$work/bench-2pass.dat"
 
+# confined CPUS COMMAND...: COMMAND on the processors CPUS, or on all of them for "all".
+confined() {
+  local cpus=$1
+  shift
+  if [ "$cpus" = all ]; then "$@"; else taskset -c "$cpus" "$@"; fi
+}
+
 # once NAME CPUS: one run of the program on $work/NAME.dat confined to CPUS, writing new files
 # (as a user's run does: truncating the last run's files in the page cache would be timed too);
-# adds its wall and processor time to WALLS[NAME] and CPUS[NAME] and keeps its exit status in
+# adds its wall and processor time to WALLS[NAME] and PTIMES[NAME] and keeps its exit status in
 # STATUS[NAME].
 declare -A WALLS PTIMES STATUS
 once() {
@@ -69,7 +82,7 @@ once() {
     >"$work/$name.answers"
   rm -f "$work/$name.report" "$work/$name.cards"
   TIMEFORMAT='%3R %3U %3S'
-  t=$({ time taskset -c "$cpus" "$program" <"$work/$name.answers" >/dev/null \
+  t=$({ time confined "$cpus" "$program" <"$work/$name.answers" >/dev/null \
     2>"$work/$name.stderr" || rc=$?; } 2>&1)
   WALLS[$name]+="$(awk '{ print $1 }' <<<"$t") "
   PTIMES[$name]+="$(awk '{ print $2 + $3 }' <<<"$t") "
@@ -148,14 +161,74 @@ rm -f "$work/bench-1m.report" "$work/bench-1m.cards"
 echo
 if [ -z "$fortran_before" ] || [ -z "$fortran_after" ]; then
   echo "no $baseline: no comparison with the Fortran WRITE"
-  exit 0
+else
+  awk -v b="$fortran_before" -v a="$fortran_after" -v one="${MBS[bench-10k-1cpu]}" \
+      -v three="${MBS[bench-10k]}" -v ps="${PTIME[bench-10k-1cpu]}" \
+      -v pt="${PTIME[bench-10k]}" 'BEGIN {
+    f = (a + b) / 2
+    printf "Fortran WRITE of (1X,I4,I6,12I8,I10): %.1f MB/s before the decks, %.1f after; %.1f on average\n", b, a, f
+    printf "report throughput on 1 processor:   %6.1f MB/s = %.2f x the Fortran WRITE (at least 2)\n", one, one / f
+    printf "report throughput on 3 processors:  %6.1f MB/s = %.2f x the Fortran WRITE (at least 3.5)\n", three, three / f
+    printf "processor time on 3 against 1:      %.1f ms / %.1f ms = %.2f (at most 1.3)\n", pt * 1000, ps * 1000, pt / ps
+  }'
 fi
-awk -v b="$fortran_before" -v a="$fortran_after" -v one="${MBS[bench-10k-1cpu]}" \
-    -v three="${MBS[bench-10k]}" -v ps="${PTIME[bench-10k-1cpu]}" \
-    -v pt="${PTIME[bench-10k]}" 'BEGIN {
-  f = (a + b) / 2
-  printf "Fortran WRITE of (1X,I4,I6,12I8,I10): %.1f MB/s before the decks, %.1f after; %.1f on average\n", b, a, f
-  printf "report throughput on 1 processor:   %6.1f MB/s = %.2f x the Fortran WRITE (at least 2)\n", one, one / f
-  printf "report throughput on 3 processors:  %6.1f MB/s = %.2f x the Fortran WRITE (at least 3.5)\n", three, three / f
-  printf "processor time on 3 against 1:      %.1f ms / %.1f ms = %.2f (at most 1.3)\n", pt * 1000, ps * 1000, pt / ps
+
+# The validation report of the Colorado example (examples/colorado/colorado.dat) with 10,000
+# synthetic years: the median time of flowsynth-validate reading the deck and the run's cards
+# and writing the page and its CSV, against the median time of the run itself (aim: below 5x).
+echo
+with_years examples/colorado/colorado.dat 10000 >"$work/colorado-10k.dat"
+vtimes=()
+for ((i = 0; i < runs; i++)); do
+  once colorado-10k all
+  s=$EPOCHREALTIME
+  "$validate" --deck "$work/colorado-10k.dat" "$work/colorado-10k.cards" \
+    -o "$work/colorado-10k.html" --csv "$work/colorado-10k.csv"
+  e=$EPOCHREALTIME
+  vtimes+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')")
+done
+awk -v r="$(median ${WALLS[colorado-10k]})" -v v="$(median "${vtimes[@]}")" \
+    -v h="$(stat -c %s "$work/colorado-10k.html")" -v c="$(stat -c %s "$work/colorado-10k.csv")" 'BEGIN {
+  printf "validation report of colorado.dat, 10,000 years: run %.1f ms, report %.1f ms (page %d B, csv %d B) = %.2f x the run (aim: below 5)\n",
+         r * 1000, v * 1000, h, c, v / r
 }'
+
+# The 100,000-year run's card file back to CSV with its deck (flowsynth-cards to-csv --deck),
+# against the time the run took to write it: rounds of the run and of to-csv, to a new file as
+# a user's redirection writes it and to /dev/null (the reading alone); the medians of each, the
+# bytes and the peak resident memory of to-csv. Then the same confined to one processor, where
+# the run generates on no thread of its own, as to-csv never does.
+# to_csv_rounds LABEL CPUS: the rounds confined to CPUS ("all" for none).
+to_csv_rounds() {
+  local label=$1 cpus=$2 i s e csv_ms=() null_ms=()
+  WALLS[bench-100k]=""
+  for ((i = 0; i < long; i++)); do
+    once bench-100k "$cpus"
+    rm -f "$work/bench-100k.csv"
+    s=$EPOCHREALTIME
+    confined "$cpus" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
+    e=$EPOCHREALTIME
+    csv_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+    s=$EPOCHREALTIME
+    confined "$cpus" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+      "$work/bench-100k.cards" >/dev/null 2>&1
+    e=$EPOCHREALTIME
+    null_ms+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print (e - s) * 1000 }')")
+  done
+  awk -v l="$label" -v r="$(median ${WALLS[bench-100k]})" -v c="$(median "${csv_ms[@]}")" \
+      -v n="$(median "${null_ms[@]}")" 'BEGIN {
+    printf "  %-16s %.1f ms to a file, %.1f ms to /dev/null; the run %.1f ms: %.2f and %.2f x\n",
+           l, c, n, r * 1000, c / (r * 1000), n / (r * 1000)
+  }'
+}
+if [ "${STATUS[bench-100k]}" -eq 0 ]; then
+  echo
+  /usr/bin/time -f '%M' -o "$work/rusage" "$cards_program" to-csv --deck "$work/bench-100k.dat" \
+    "$work/bench-100k.cards" >"$work/bench-100k.csv" 2>/dev/null
+  printf 'to-csv --deck of bench-100k.dat cards (%d B, CSV %d B, peak %d KB):\n' \
+    "$(stat -c %s "$work/bench-100k.cards")" "$(stat -c %s "$work/bench-100k.csv")" \
+    "$(tail -n 1 "$work/rusage")"
+  to_csv_rounds "all processors:" all
+  to_csv_rounds "one processor:" "$one"
+fi

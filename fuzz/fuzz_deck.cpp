@@ -13,8 +13,9 @@
 // the deck, which libFuzzer's -max_len keeps small.
 //
 // Besides the sanitizers, each input is checked for what a reader of the report relies on:
-//  - the run ends normally or with the deck diagnostic (status 0 or 2; 3 needs a real file, or
-//    a scratch file read past its last record, which the pass card checks forestall);
+//  - the run ends at its ending job (status 0, or 1 when a job was abandoned or cut short) or
+//    with the deck diagnostic (status 2; 3 needs a real file, or a scratch file read past its
+//    last record, which the pass card checks forestall);
 //  - every card image is at most 80 columns, so that it can be read back as a card;
 //  - no "nan" or "inf" appears in the report or card output that the deck itself did not hold;
 //  - a second run of the same deck, on the job's thread alone, gives the same report, cards and
@@ -32,6 +33,7 @@
 #include <string_view>
 
 #include "driver/run.h"
+#include "records/errors.h"
 #include "records/fields.h"
 #include "records/units.h"
 
@@ -96,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kNonFinite && flowsynth::fields_without_value() != without_value)
     finding("a flow, volume or report field computed as a value that is not finite");
 
-  if (first.status != 0 && first.status != 2) finding("unexpected exit status", first.diagnostic);
-  if (first.status != 0 && first.diagnostic.empty()) finding("a fatal end without a diagnostic");
+  const bool ended =
+      first.status == flowsynth::kExitNormal || first.status == flowsynth::kExitJobsCut;
+  if (!ended && first.status != flowsynth::kExitInput)
+    finding("unexpected exit status", first.diagnostic);
+  if (!ended && first.diagnostic.empty()) finding("a fatal end without a diagnostic");
 
   std::size_t start = 0;
   while (start < first.cards.size()) {

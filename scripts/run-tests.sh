@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: with GCC, and with Clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer. The project's own builds treat every warning as an error
+# (FLOWSYNTH_WERROR); a user's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The compilers, libraries and tools of the build and the tests (chromium renders the validation
+# page), installed when missing.
+bash scripts/install-deps.sh test
+
 cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  -DCMAKE_CXX_COMPILER=g++ -DFLOWSYNTH_WERROR=ON >/dev/null
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
 
@@ -31,7 +36,8 @@ echo "memcheck: no error in ${#decks[@]} decks"
 # Without the AVX2 clones of the vector loops, so that the suite runs the code of every x86-64
 # processor too (the GCC build above takes the AVX2 code where the processor has it).
 cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON -DFLOWSYNTH_VECTOR_CLONES=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON -DFLOWSYNTH_WERROR=ON \
+  -DFLOWSYNTH_VECTOR_CLONES=OFF >/dev/null
 cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"
@@ -43,7 +49,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # and is kept in build/fuzz/findings/ to be turned into a regression deck (tests/decks/fuzz_*.dat,
 # run by the test suite above).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DFLOWSYNTH_TESTS=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON \
+  >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_deck
 fuzz=build/fuzz/fuzz/fuzz_deck
 findings=build/fuzz/findings

@@ -1,10 +1,11 @@
 // flowsynth: analysis and synthetic generation of monthly river flows from card-image decks.
-// The program takes no arguments: it asks on the console for the input deck, the report file and
-// the card-image file (a blank answer for either output sends it to the console).
+// Without arguments the program asks on the console for the input deck, the report file and the
+// card-image file (a blank answer for either output sends it to the console); `flowsynth --help`
+// shows the command line that names them instead.
 #include <cstdio>
 
-#include "driver/run.h"
+#include "driver/command_line.h"
 
-int main() {
-  return flowsynth::run_program(stdin, stdout, stderr, flowsynth::read_clock());
+int main(int argc, char** argv) {
+  return flowsynth::program_main(argc, argv, stdin, stdout, stderr);
 }

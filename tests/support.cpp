@@ -78,10 +78,21 @@ std::string slurp(const std::filesystem::path& p) {
 }
 }  // namespace
 
-ExeResult run_executable(const std::string& answers,
-                         const std::vector<std::pair<std::string, std::string>>& files,
-                         const std::string& report_name, const std::string& cards_name,
-                         const std::string& stdout_path) {
+namespace {
+
+// A word of a shell command line, in single quotes.
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs `binary` with `arguments` in a private temporary directory holding `files`, with
+// `answers` on standard input, and collects what it left there.
+ExeResult run_in_folder(const std::string& binary, const std::vector<std::string>& arguments,
+                        const std::string& answers,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& stdout_path) {
   char tmpl[] = "/tmp/flowsynth-test-XXXXXX";
   char* dir = mkdtemp(tmpl);
   ExeResult r;
@@ -94,17 +105,46 @@ ExeResult run_executable(const std::string& answers,
       std::ofstream(d / name, std::ios::binary) << content;
   }
   std::ofstream(d / "answers", std::ios::binary) << answers;
-  const std::string out_to = stdout_path.empty() ? "stdout.txt" : "'" + stdout_path + "'";
-  std::string cmd = "cd '" + d.string() + "' && '" + FLOWSYNTH_BINARY + "' < answers > " +
-                    out_to + " 2> stderr.txt";
+  const std::string out_to = stdout_path.empty() ? "stdout.txt" : quoted(stdout_path);
+  std::string cmd = "cd " + quoted(d.string()) + " && " + quoted(binary);
+  for (const auto& a : arguments) {
+    cmd += ' ';
+    cmd += quoted(a);
+  }
+  cmd += " < answers > " + out_to + " 2> stderr.txt";
   int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.out = slurp(d / "stdout.txt");
   r.err = slurp(d / "stderr.txt");
-  if (!report_name.empty()) r.report = slurp(d / report_name);
-  if (!cards_name.empty()) r.cards = slurp(d / cards_name);
+  for (const auto& e : std::filesystem::directory_iterator(d)) {
+    const std::string name = e.path().filename().string();
+    if (name == "answers" || name == "stdout.txt" || name == "stderr.txt") continue;
+    r.folder[name] = e.is_regular_file() ? slurp(e.path()) : std::string("<folder>");
+  }
   std::filesystem::remove_all(d);
   return r;
+}
+
+}  // namespace
+
+ExeResult run_executable(const std::string& answers,
+                         const std::vector<std::pair<std::string, std::string>>& files,
+                         const std::string& report_name, const std::string& cards_name,
+                         const std::string& stdout_path) {
+  ExeResult r = run_in_folder(FLOWSYNTH_BINARY, {}, answers, files, stdout_path);
+  auto file = [&r](const std::string& name) {
+    const auto f = r.folder.find(name);
+    return f == r.folder.end() ? std::string() : f->second;
+  };
+  if (!report_name.empty()) r.report = file(report_name);
+  if (!cards_name.empty()) r.cards = file(cards_name);
+  return r;
+}
+
+ExeResult run_command(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::string& answers) {
+  return run_in_folder(binary, arguments, answers, files, "");
 }
 
 Io::Io(const std::string& deck_text) : deck(1, "deck", deck_text) {

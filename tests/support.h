@@ -2,6 +2,7 @@
 // stamp, golden files, and runs of the real executable.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,19 @@ std::vector<std::string> lines(const std::string& text);
 struct ExeResult {
   int status = 0;
   std::string out, err, report, cards;
+  std::map<std::string, std::string> folder;  // the files left in the directory, by name
 };
 ExeResult run_executable(const std::string& answers,
                          const std::vector<std::pair<std::string, std::string>>& files,
                          const std::string& report_name = "report.txt",
                          const std::string& cards_name = "cards.txt",
                          const std::string& stdout_path = "");
+
+// Runs `binary` (FLOWSYNTH_BINARY, FLOWSYNTH_CARDS_BINARY) with `arguments` in the same way,
+// with `answers` on standard input; `folder` holds what it left.
+ExeResult run_command(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::string& answers = "");
 
 // An in-memory unit pair for stage-level tests.
 struct Io {

@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cards="${FLOWSYNTH_CARDS:-}"
 if [ -z "$cards" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOWSYNTH_TESTS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
   cmake --build build/release --target flowsynth-cards -j "$(nproc 2>/dev/null || echo 2)"
   cards=build/release/flowsynth-cards
 fi
@@ -38,7 +38,7 @@ awk -F, 'NR == 1 { print; next }
   #   IYRA IMNTH IANAL MXRCS NYRG NYMXG NPASS IPCHQ IPCHS NSTA
   #   NCOMB NTNDM NCSTY IGNRL NPROJ IYRPJ MTHPJ LYRPJ
   echo 'A UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020'
-  echo ' FOUR GAUGES IN THOUSANDS OF ACRE-FEET: 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO'
+  echo ' THOUSANDS OF ACRE-FEET AT 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO'
   echo ' DOLORES RECORD TAKEN FROM OCTOBER 1926; 200 YEARS OF SYNTHETIC FLOWS'
   echo '    1921      10       1      20     200     100       1       1       1       0'
   echo '       1       1       1       0       0       0       0       0'

@@ -3,9 +3,10 @@
 //
 //   flowsynth-cards to-cards --opening-month 10 --scale 0.001 --station 09072500=101 basin.csv
 //   flowsynth-cards to-csv --opening-month 10 basin.crd
+//   flowsynth-cards to-csv --deck basin.dat --scale 0.001 --statistics stats.csv basin.crd
 //
-// The command reads only the file named on its command line and writes only to standard output
-// and standard error.
+// The command reads only the files named on its command line and writes only to standard
+// output, standard error and the file that --statistics names.
 #pragma once
 
 #include <cstdio>
@@ -14,26 +15,30 @@
 
 #include "csvcards/to_cards.h"
 #include "csvcards/to_csv.h"
+#include "records/units.h"
 
 namespace flowsynth::csvcards {
 
 extern const char kUsage[];
 
 struct Command {
-  enum class Kind { Help, ToCards, ToCsv };
+  enum class Kind { Help, Version, ToCards, ToCsv };
   Kind kind = Kind::Help;
   ToCardsOptions to_cards;
   ToCsvOptions to_csv;
   std::string file;
+  std::string deck;        // to-csv --deck: the deck whose run wrote the card file
+  std::string statistics;  // to-csv --statistics: the file of the statistics table
 };
 
 // Reads the arguments (without the program name). Returns false with `why` set, one line
 // naming the argument and what is wrong with it, for a command line that cannot be run.
 bool parse_command(const std::vector<std::string>& args, Command* cmd, std::string* why);
 
-// Runs the command: the converted file goes to `out`, only when the whole input converted; the
+// Runs the command: the converted file goes to `out`, only when the whole input converts (a
+// long card file read with its deck is checked whole, then written as it is read again); the
 // notes or the errors go to `err`, one line each. Returns the exit status (messages.h).
-int run_cards_command(const std::vector<std::string>& args, std::string* out, std::string* err);
+int run_cards_command(const std::vector<std::string>& args, OutUnit& out, std::string* err);
 
 // The program: runs the command and writes its output to the streams.
 int cards_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err);

@@ -9,11 +9,14 @@
 
 namespace flowsynth::csvcards {
 
-// Splits `line` into `fields`, each with blanks and tabs around it removed (inside quotes they
-// are kept). Returns false with `why` set for a quote that is not closed or text after a
-// closing quote.
+// Splits `line` into `fields` at each `delimiter` outside quotes, each field with blanks and
+// tabs around it removed (inside quotes they are kept; a tab that is the delimiter is never
+// trimmed as a blank). Returns false with `why` set for a quote that is not closed or text
+// after a closing quote.
 //   `a, "b,c" ,"say ""x"""` -> {"a", "b,c", "say \"x\""}     `,` -> {"", ""}
-bool split_csv_line(std::string_view line, std::vector<std::string>* fields, const char** why);
+//   `a;b` with ';' -> {"a", "b"}
+bool split_csv_line(std::string_view line, std::vector<std::string>* fields, const char** why,
+                    char delimiter = ',');
 
 // The field as it must be written: in quotes when it holds a comma, a quote, a line end or
 // blanks at either end.

@@ -1,5 +1,6 @@
 #include "csvcards/decimal.h"
 
+#include <algorithm>
 #include <string>
 
 namespace flowsynth::csvcards {
@@ -108,6 +109,72 @@ std::optional<std::int64_t> scaled_whole(const Decimal& value, const Decimal& sc
   if (u > kLimit) return std::nullopt;
   auto n = static_cast<std::int64_t>(u);
   return neg ? -n : n;
+}
+
+std::string unscaled(std::int64_t whole, const Decimal& scale) {
+  constexpr int kExactDecimals = 18;
+  constexpr int kSignificant = 7;
+  if (whole == 0) return "0";
+  if (scale.mant == 1 && scale.exp <= 0)  // 1, 0.1, 0.001, ...: the whole flow and zeros
+    return std::to_string(whole) + std::string(static_cast<std::size_t>(-scale.exp), '0');
+  const bool neg = whole < 0;
+  const u128 m = static_cast<u128>(scale.mant);
+  const u128 n = static_cast<u128>(neg ? -static_cast<__int128>(whole) : whole);
+  // The digits of n / m by long division: those of the whole quotient, then decimals; the
+  // value is 0.ds x 10^point, then shifted by the scale's exponent.
+  std::string ds;
+  for (u128 q = n / m; q > 0; q /= 10) ds.insert(ds.begin(), static_cast<char>('0' + q % 10));
+  int point = static_cast<int>(ds.size()) - scale.exp;
+  u128 r = n % m;
+  std::size_t first = ds.empty() ? std::string::npos : 0;  // the first digit that is not 0
+  // Enough decimals to know whether the quotient ends within kExactDecimals after the shift,
+  // and to round it to kSignificant digits and one more.
+  for (;;) {
+    const int decimals = static_cast<int>(ds.size()) - point;
+    const bool enough_exact = decimals >= kExactDecimals;
+    const bool enough_rounding =
+        first != std::string::npos &&
+        static_cast<int>(ds.size()) >= std::max(static_cast<int>(first) + kSignificant + 1,
+                                                point + 1);
+    if (r == 0 || (enough_exact && enough_rounding)) break;
+    r *= 10;
+    ds.push_back(static_cast<char>('0' + r / m));
+    r %= m;
+    if (first == std::string::npos && ds.back() != '0') first = ds.size() - 1;
+  }
+  while (!ds.empty() && static_cast<int>(ds.size()) > point && ds.back() == '0') ds.pop_back();
+  if (r != 0 || static_cast<int>(ds.size()) - point > kExactDecimals) {
+    // Rounded: kSignificant digits, or every digit of the whole part.
+    const std::size_t keep = static_cast<std::size_t>(
+        std::max(static_cast<int>(first) + kSignificant, std::max(point, 0)));
+    if (ds.size() > keep) {
+      const bool up = ds[keep] >= '5';
+      ds.resize(keep);
+      for (std::size_t k = keep; up; --k) {
+        if (k == 0) {
+          ds.insert(ds.begin(), '1');
+          ++point;
+          break;
+        }
+        if (ds[k - 1] != '9') {
+          ++ds[k - 1];
+          break;
+        }
+        ds[k - 1] = '0';
+      }
+      while (static_cast<int>(ds.size()) > point && !ds.empty() && ds.back() == '0') ds.pop_back();
+    }
+  }
+  std::string out = neg ? "-" : "";
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + ds;
+  } else if (static_cast<int>(ds.size()) <= point) {
+    out += ds + std::string(static_cast<std::size_t>(point) - ds.size(), '0');
+  } else {
+    out += ds.substr(0, static_cast<std::size_t>(point)) + "." +
+           ds.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 bool is_zero(const Decimal& d) { return d.mant == 0; }

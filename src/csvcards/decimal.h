@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace flowsynth::csvcards {
@@ -26,6 +27,16 @@ bool parse_decimal(std::string_view text, Decimal* value, const char** why);
 //   1500 x 0.001 -> 2     1499 x 0.001 -> 1     -19607 x 0.001 -> -20    -400 x 0.001 -> 0
 // Returns nothing when the magnitude exceeds 10^15 (far beyond any card field).
 std::optional<std::int64_t> scaled_whole(const Decimal& value, const Decimal& scale);
+
+// whole / scale as decimal text, the inverse of scaled_whole for a flow of a card: exact when
+// the quotient has at most 18 decimals, else rounded, a half away from zero, to 7 significant
+// digits but never to fewer than all digits of its whole part. No exponent, no trailing zeros
+// after the point; scale is positive.
+//   76 / 0.001 -> "76000"    76 / 1000 -> "0.076"    -5 / 8 -> "-0.625"    0 / 3 -> "0"
+//   1 / 3 -> "0.3333333"     123456 / 1.9835 -> "62241.49"    999998 / 0.0003 -> "3333326667"
+// Seven significant digits err by less than half a unit of a card's flow (at most 6 digits),
+// so scaled_whole at the same scale gives the card's flow back.
+std::string unscaled(std::int64_t whole, const Decimal& scale);
 
 bool is_zero(const Decimal& d);
 bool is_negative(const Decimal& d);

@@ -12,7 +12,7 @@ inline constexpr const char kProgram[] = "flowsynth-cards";
 
 // Exit statuses of flowsynth-cards.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitUsage = 1;  // a bad command line
+inline constexpr int kExitUsage = 64;  // a bad command line (EX_USAGE of sysexits.h)
 inline constexpr int kExitData = 2;   // the input file has errors; nothing was written
 inline constexpr int kExitFile = 3;   // the input file cannot be read or the output written
 

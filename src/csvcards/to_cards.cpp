@@ -39,10 +39,9 @@ struct Station {
   const char* how = "";
 };
 
-// The columns of the header.
+// The columns of the header, in the order of kColumnKeys.
 struct Columns {
   static constexpr int kCount = 4;
-  static constexpr const char* kNames[kCount] = {"station_id", "year", "month", "flow"};
   int at[kCount] = {-1, -1, -1, -1};  // field index of each column
   std::size_t fields = 0;
   int station() const { return at[0]; }
@@ -87,6 +86,21 @@ bool own_number(const std::string& id, int* number) {
   return true;
 }
 
+// The texts that other programs write for a missing value: R's NA, NaN of Python and others.
+bool missing_text(std::string_view t) { return same_name(t, "NA") || same_name(t, "NaN"); }
+
+// A line read as one field may be separated by another character than the delimiter: the hint
+// to give that one, or empty.
+std::string delimiter_hint(std::string_view line, char delimiter) {
+  for (char c : {';', '\t', ',', '|'}) {
+    if (c == delimiter || line.find(c) == std::string_view::npos) continue;
+    if (c == '\t') return " (the fields seem separated by tabs: give --delimiter tab)";
+    return std::string(" (the fields seem separated by \"") + c + "\": give --delimiter \"" + c +
+           "\")";
+  }
+  return {};
+}
+
 bool fits_flow_field(std::int64_t whole) {
   char field[kFlowWidth];
   put_int(field, kFlowWidth, 0, whole);
@@ -105,8 +119,9 @@ class CsvReader {
  private:
   bool error(int line, const std::string& text) { return msg_.error(file_, line, text); }
   // False when the header lacks a column: the rows cannot be read then.
-  bool read_header(int line, const std::vector<std::string>& fields);
-  bool read_row(int line, const std::vector<std::string>& fields);
+  bool read_header(int line, std::string_view text, const std::vector<std::string>& fields);
+  bool read_row(int line, std::string_view text, const std::vector<std::string>& fields);
+  void warn_of_partial_years();
   Station* station_of(int line, const std::string& id);
   bool within_period(int line, int year, int month, int card);
 
@@ -133,17 +148,17 @@ bool CsvReader::read() {
     if (n == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 mark
     if (trim(line).empty()) continue;
     const char* why = nullptr;
-    if (!split_csv_line(line, &fields, &why)) {
+    if (!split_csv_line(line, &fields, &why, opt_.delimiter)) {
       if (!error(n, std::string("the line ") + why)) return false;
       if (!header) return false;
       continue;
     }
     if (!header) {
-      if (!read_header(n, fields)) return false;
+      if (!read_header(n, line, fields)) return false;
       header = true;
       continue;
     }
-    if (!read_row(n, fields)) return false;
+    if (!read_row(n, line, fields)) return false;
   }
   if (!header) {
     error(0, "the file is empty: it needs a header station_id,year,month,flow and a row per month");
@@ -161,13 +176,21 @@ bool CsvReader::read() {
   return msg_.error_count() == 0;
 }
 
-bool CsvReader::read_header(int line, const std::vector<std::string>& fields) {
+bool CsvReader::read_header(int line, std::string_view text,
+                            const std::vector<std::string>& fields) {
+  if (fields.size() == 1) {
+    if (std::string hint = delimiter_hint(text, opt_.delimiter); !hint.empty()) {
+      error(line, "the header is one field, " + quoted(fields[0]) + hint);
+      return false;
+    }
+  }
   cols_.fields = fields.size();
   for (int c = 0; c < Columns::kCount; ++c) {
+    const std::string& name = opt_.columns[static_cast<std::size_t>(c)];
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      if (!same_name(fields[k], Columns::kNames[c])) continue;
+      if (!same_name(fields[k], name)) continue;
       if (cols_.at[c] >= 0) {
-        error(line, std::string("the header has the column ") + Columns::kNames[c] + " twice");
+        error(line, "the header has the column " + name + " twice");
         return false;
       }
       cols_.at[c] = static_cast<int>(k);
@@ -175,22 +198,30 @@ bool CsvReader::read_header(int line, const std::vector<std::string>& fields) {
   }
   bool complete = true;
   for (int c = 0; c < Columns::kCount; ++c) {
-    if (cols_.at[c] < 0) {
-      error(line, std::string("the header has no column ") + Columns::kNames[c] +
-                      " (it needs station_id, year, month and flow)");
-      complete = false;
-    }
+    if (cols_.at[c] >= 0) continue;
+    const auto k = static_cast<std::size_t>(c);
+    error(line, "the header has no column " + opt_.columns[k] +
+                    (opt_.renamed[k] ? std::string(" (the ") + kColumnKeys[k] +
+                                           " column, as --columns names it)"
+                                     : " (it needs station_id, year, month and flow; "
+                                       "--columns gives other names)"));
+    complete = false;
   }
   return complete;
 }
 
-bool CsvReader::read_row(int line, const std::vector<std::string>& fields) {
+bool CsvReader::read_row(int line, std::string_view text,
+                         const std::vector<std::string>& fields) {
   if (fields.size() != cols_.fields) {
+    const std::string hint = fields.size() == 1 ? delimiter_hint(text, opt_.delimiter) : "";
     return error(line,
                  counted(static_cast<long>(fields.size()), "field", "fields") +
                      " where the header has " + std::to_string(cols_.fields) +
-                     (fields.size() < cols_.fields ? ": a column is missing"
-                                                   : " (a comma inside a value needs quotes)"));
+                     (!hint.empty() ? hint
+                      : fields.size() < cols_.fields
+                          ? ": a column is missing"
+                          : std::string(" (a ") + (opt_.delimiter == ',' ? "comma" : "delimiter") +
+                                " inside a value needs quotes)"));
   }
   const std::string& id = fields[static_cast<std::size_t>(cols_.station())];
   const std::string& year_text = fields[static_cast<std::size_t>(cols_.year())];
@@ -205,7 +236,7 @@ bool CsvReader::read_row(int line, const std::vector<std::string>& fields) {
     return error(line, "month " + quoted(month_text) + " is not a whole number");
   if (month < 1 || month > 12) return error(line, "month " + month_text + " is outside 1-12");
   Decimal flow;
-  bool missing = flow_text.empty();
+  bool missing = flow_text.empty() || missing_text(flow_text);
   const char* why = nullptr;
   if (!missing && !parse_decimal(flow_text, &flow, &why))
     return error(line, "flow " + quoted(flow_text) + " " + why);
@@ -330,6 +361,45 @@ void CsvReader::number_stations() {
   if (rows_left_out_ > 0) {
     msg_.note(counted(rows_left_out_, "row", "rows") +
               " outside the years of --first-year and --last-year left out");
+  }
+  warn_of_partial_years();
+}
+
+// A table that starts or ends within an analysis year leaves that year's other months missing
+// at every station; flowsynth would reconstitute them all. Said for the first and the last
+// year, with the option that leaves the year out.
+void CsvReader::warn_of_partial_years() {
+  for (int card : {first_card_, last_card_}) {
+    std::vector<int> missing;  // month positions without a flow at any station
+    for (int p = 1; p <= 12; ++p) {
+      bool flow = false;
+      for (const Station& st : stations_) {
+        auto y = st.years.find(card);
+        if (y == st.years.end()) continue;
+        const Month& m = y->second[static_cast<std::size_t>(p - 1)];
+        flow = flow || (m.line != 0 && !m.missing);
+      }
+      if (!flow) missing.push_back(p);
+    }
+    if (missing.empty()) continue;
+    const int o = opt_.opening_month;
+    auto named = [&](int p) {
+      return year_month(calendar_year(card, p, o), calendar_month(p, o));
+    };
+    const bool only = first_card_ == last_card_;
+    const bool first = card == first_card_;
+    std::string text = std::string("warning: the ") +
+                       (only ? "only" : first ? "first" : "last") + " analysis year, " +
+                       std::to_string(card) + ", has no flow at any station in " +
+                       std::to_string(missing.size()) + " of its 12 months (" +
+                       named(missing.front()) +
+                       (missing.size() > 1 ? " to " + named(missing.back()) : std::string()) +
+                       "): flowsynth would fill them by reconstitution at every station";
+    if (!only)
+      text += first ? "; --first-year " + std::to_string(card + 1) + " leaves the year out"
+                    : "; --last-year " + std::to_string(card - 1) + " leaves the year out";
+    msg_.note(text);
+    if (only) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // Conversion of a CSV table of monthly flows into the flow cards of a flowsynth deck.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace flowsynth::csvcards {
 inline constexpr int kMaxStations = 5;
 inline constexpr int kMaxYears = 100;
 
+// The four columns of the table, in the order of ToCardsOptions::columns.
+inline constexpr const char* kColumnKeys[4] = {"station", "year", "month", "flow"};
+inline constexpr const char* kColumnNames[4] = {"station_id", "year", "month", "flow"};
+
 struct ToCardsOptions {
   int opening_month = 1;                     // calendar month that opens the analysis year, 1-12
   Decimal scale{1, 0};                       // card units per CSV unit, positive
@@ -22,10 +27,17 @@ struct ToCardsOptions {
   std::vector<StationNumber> stations;       // numbers given by the user; ids and numbers unique
   std::optional<int> first_year, last_year;  // analysis years kept (card years)
   bool negative_as_missing = false;          // write a flow of -1 or less as a missing month
+  char delimiter = ',';                      // between the fields of a line; not a quote
+  // The header's names of the station, year, month and flow columns (compared without regard
+  // to case), and which of them the user gave (--columns).
+  std::array<std::string, 4> columns = {kColumnNames[0], kColumnNames[1], kColumnNames[2],
+                                        kColumnNames[3]};
+  std::array<bool, 4> renamed{};
 };
 
 // Reads the CSV table held by `csv` (a header naming the columns station_id, year, month and
-// flow in any order; one row per station and calendar month; an empty flow for a missing month)
+// flow, or the names of `columns`, in any order; fields between `delimiter`s; one row per
+// station and calendar month; an empty flow, "NA" or "NaN" for a missing month)
 // and writes to `cards` one flow card per station and analysis year, in the form in which
 // flowsynth punches flow cards: the flows at the scale rounded to whole units (a half away from
 // zero), missing months as -1; then the end card. Stations come in
@@ -33,7 +45,9 @@ struct ToCardsOptions {
 // years ascending. Months of a card that the table does not have are missing.
 //
 // Returns false when the table has errors; `cards` is then untouched and `msg` holds one line
-// per error. On success `msg` holds the notes: the station numbers and the period written.
+// per error. On success `msg` holds the notes: the station numbers and the period written, and
+// a warning for a first or last analysis year that has months missing at every station (which
+// flowsynth would fill by reconstitution), with the --first-year or --last-year leaving it out.
 bool csv_to_cards(InUnit& csv, const ToCardsOptions& opt, OutUnit& cards, Messages& msg);
 
 }  // namespace flowsynth::csvcards

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "gen/generation.h"
 #include "records/fields.h"
@@ -60,6 +61,24 @@ void list_slot_heading(const GenerationModel& M, const PeriodPlace& at, const Pe
 
 int period_end_year(const PeriodPlace& at) {
   return at.IYRB + std::max(0, at.NYPER - at.IYBEG + 1);
+}
+
+void note_punched_years(const Job& J, Units& io) {
+  constexpr long long kFirstYearTooWide = 10000;  // the first year that I4 cannot show
+  if (io.diag == nullptr || J.IPCHQ <= 0 || (J.NPASS >= 2 && J.NPROJ > 0)) return;
+  const long long last = (J.NPROJ > 0 ? static_cast<long long>(J.LYRPJ) : 0) + std::max(J.NYRG, 0);
+  if (last < kFirstYearTooWide) return;
+  const OutUnit& cards = *io.cards;
+  const std::string line =
+      "flowsynth: " +
+      (cards.number() > 0 ? "unit " + std::to_string(cards.number()) + " (" + cards.name() + ")"
+                          : cards.name()) +
+      ": job " + std::to_string(J.JOBNO) + " punches synthetic years up to " +
+      std::to_string(last) +
+      ": the 4 columns of a flow card's year show the years from 10,000 on as ****; "
+      "flowsynth-cards to-csv --deck reads them back by their place in the file";
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
 }
 
 void period_heading(Job& J, Units& io) {

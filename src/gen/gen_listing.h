@@ -11,6 +11,12 @@ namespace flowsynth {
 // A new page, " GENERATED FLOWS FOR PERIOD" with IPER, and " PASS" with IPASS when NPASS >= 2.
 void period_heading(Job& J, Units& io);
 
+// Before the generation of a job that punches its flows (IPCHQ > 0) and asks for synthetic
+// years of 10,000 or more (NYRG, after LYRPJ when there are projections), one line on standard
+// error: the 4 columns of a card's year show those years as "****", and flowsynth-cards
+// to-csv --deck reads them back by their place in the file.
+void note_punched_years(const Job& J, Units& io);
+
 // The year number of the last year of the period (IYEAR as the listing leaves it): IYRB and
 // one more for each year IYBEG..NYPER.
 int period_end_year(const PeriodPlace& at);

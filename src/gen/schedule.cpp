@@ -87,6 +87,7 @@ enum class Step {
 }  // namespace
 
 void generation_schedule(Job& J, Units& io, int threads) {
+  note_punched_years(J, io);
   // A projection starts from the recorded flows in the flow table, which after several passes
   // holds only the last pass's stations.
   if (J.NPASS >= 2 && J.NPROJ > 0) {

@@ -12,6 +12,7 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitJobsCut = 1;
 inline constexpr int kExitInput = 2;     // the deck cannot be read: unreadable field, end of deck
 inline constexpr int kExitFile = 3;      // a file cannot be opened, read or written
+inline constexpr int kExitUsage = 64;    // a bad command line (EX_USAGE): nothing was opened
 
 // The current job ends here. A data error has already written its one-line message to the
 // report; a repair loop that gives up ends the job without one. The run goes on with the next job.

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <sstream>
+#include <tuple>
 
+#include "csvcards/run_cards.h"
 #include "csvcards/to_cards.h"
 #include "csvcards/to_csv.h"
 #include "records/layout.h"
 #include "records/record.h"
+#include "csvcards/deck_cards.h"
 #include "support.h"
 
 namespace flowsynth::csvcards {
@@ -29,14 +34,7 @@ std::string to_csv(const std::string& cards, const ToCsvOptions& opt) {
   return csv;
 }
 
-// A job-control card, layout (1X,I7,9I8).
-std::string control(const std::vector<int>& v) {
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, " %7d", v[0]);
-  for (std::size_t k = 1; k < v.size(); ++k)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%8d", v[k]);
-  return buf;
-}
+using test_cards::control;
 
 TEST(CsvRoundTrip, CsvThroughFlowsynthAndBackGivesTheFlowsRoundedToWholeUnits) {
   // Two gauges, four complete water years 1950-1953, in acre-feet with 499 or 500 over the
@@ -100,6 +98,83 @@ TEST(CsvRoundTrip, PunchedCardsToCsvAndBackAreTheSameCards) {
   std::vector<float> flows;
   for (int p = 1; p <= 12; ++p) flows.push_back(r.f());
   EXPECT_EQ(flows, (std::vector<float>{76, 63, 0, -1, 47, 999999, 103, 473, 700, 228, 127, 88}));
+}
+
+// The fields of a CSV line without quotes.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream ss(line);
+  for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
+  if (!line.empty() && line.back() == ',') f.emplace_back();
+  return f;
+}
+
+// The example's own pipeline, CSV -> flow cards -> flowsynth -> its card file -> CSV with the
+// deck: the recorded flows come back in acre-feet, each rounded to the thousands that the
+// cards hold, and the months the deck left out come back as reconstituted.
+TEST(CsvRoundTrip, TheColoradoTableThroughItsDeckAndBackGivesAcreFeet) {
+  // examples/colorado/make-deck.sh: the Glenwood gauge left out, the Dolores record taken to
+  // start in October 1926.
+  std::string table;
+  std::map<std::tuple<std::string, int, int>, long> acre_feet;
+  for (const std::string& line :
+       test::lines(test::read_test_file("../examples/colorado/colorado_us_monthly.csv"))) {
+    std::vector<std::string> f = fields(line);
+    if (f[0] == "09072500") continue;
+    if (f[0] == "station_id") {
+      table += line + "\n";
+      continue;
+    }
+    const int year = std::stoi(f[1]), month = std::stoi(f[2]);
+    if (f[0] == "09180000" && (year < 1926 || (year == 1926 && month < 10))) {
+      table += f[0] + "," + f[1] + "," + f[2] + ",\n";
+      continue;
+    }
+    table += line + "\n";
+    acre_feet[{f[0], year, month}] = std::stol(f[3]);
+  }
+  ToCardsOptions to;
+  to.opening_month = 10;
+  to.scale = Decimal{1, -3};
+  to.scale_text = "0.001";
+  to.first_year = 1921;
+  to.last_year = 2019;
+  to.stations = {{"09095500", 102}, {"09152500", 103}, {"09180000", 104}, {"09180500", 105}};
+  const std::string flow_cards = to_cards(table, to);
+  const std::string deck = test::read_test_file("../examples/colorado/colorado.dat");
+  ASSERT_NE(deck.find(flow_cards), std::string::npos) << "the example deck holds other cards";
+
+  test::RunResult run = test::run_deck(deck);
+  ASSERT_EQ(run.status, 0) << run.diagnostic;
+  InUnit deck_unit(1, "colorado.dat", deck);
+  RunCards cards(deck_unit);
+  InUnit punched(0, "colorado.crd", run.cards);
+  MemoryOut csv(0, "flows.csv");
+  Messages msg;
+  ToCsvOptions back;
+  back.scale = to.scale;
+  back.stations = to.stations;
+  RunTables tables(back, csv, nullptr, msg);
+  ASSERT_TRUE(cards.read(punched, &tables, msg)) << testing::PrintToString(msg.error_lines());
+
+  long recorded = 0, reconstituted = 0;
+  for (const std::string& line : test::lines(csv.text())) {
+    std::vector<std::string> f = fields(line);
+    if (f[3] == "kind" || f[3] == "generated") continue;
+    const auto key = std::make_tuple(f[2], std::stoi(f[5]), std::stoi(f[6]));
+    if (f[3] == "reconstituted") {
+      ++reconstituted;
+      EXPECT_EQ(acre_feet.count(key), 0u) << line;
+      continue;
+    }
+    ++recorded;
+    ASSERT_EQ(acre_feet.count(key), 1u) << line;
+    const long v = acre_feet[key];
+    const long thousands = v >= 0 ? (v + 500) / 1000 : -((-v + 500) / 1000);
+    EXPECT_EQ(f[7], std::to_string(thousands * 1000)) << line << " from " << v;
+  }
+  EXPECT_EQ(recorded, 4 * 99 * 12 - 60);
+  EXPECT_EQ(reconstituted, 60);  // October 1921 - September 1926 of the Dolores
 }
 
 }  // namespace

@@ -49,6 +49,55 @@ TEST(CsvDecimal, RoundsTheExactProductToWholeUnitsAHalfAwayFromZero) {
   EXPECT_FALSE(scaled("123456789012345678", "1000").has_value());
 }
 
+Decimal decimal(const char* text) {
+  Decimal d;
+  const char* why = nullptr;
+  EXPECT_TRUE(parse_decimal(text, &d, &why)) << text;
+  return d;
+}
+
+TEST(CsvDecimal, AFlowDividedByItsScaleIsExactOrSevenSignificantDigits) {
+  struct Case {
+    std::int64_t whole;
+    const char* scale;
+    const char* text;
+  } cases[] = {
+      {76, "0.001", "76000"},
+      {-19, "0.001", "-19000"},
+      {76, "1000", "0.076"},
+      {76, "1", "76"},
+      {0, "0.3", "0"},
+      {-5, "8", "-0.625"},
+      {1, "3", "0.3333333"},
+      {2, "3", "0.6666667"},         // rounded up
+      {123456, "1.9835", "62241.49"},
+      {999998, "0.0003", "3333326667"},  // every digit of the whole part, rounded
+      {999999, "0.0003", "3333330000"},  // exact
+      {7, "2.5e-2", "280"},
+      {1, "1e20", "0.00000000000000000001"},  // 20 decimals: rounded, to 1 digit exact
+      {3, "7e19", "0.00000000000000000004285714"},
+      {999999, "1.000001", "999998"},
+      {5, "0.5e1", "1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unscaled(c.whole, decimal(c.scale)), c.text) << c.whole << " / " << c.scale;
+}
+
+// Whatever the scale, to-cards at the same scale gives back the flow of the card.
+TEST(CsvDecimal, AFlowDividedAndMultipliedByItsScaleComesBack) {
+  for (const char* scale : {"0.001", "1.9835", "0.0283168", "3", "7.777777777", "1e-9", "1e9",
+                            "0.000810713", "123456.789"}) {
+    const Decimal s = decimal(scale);
+    for (std::int64_t whole : {0, 1, -1, 7, 99, 1000, 12345, 99999, 123457, 999999, -99999}) {
+      const std::string text = unscaled(whole, s);
+      const char* why = nullptr;
+      Decimal back;
+      ASSERT_TRUE(parse_decimal(text, &back, &why)) << text;
+      EXPECT_EQ(scaled_whole(back, s), whole) << whole << " / " << scale << " = " << text;
+    }
+  }
+}
+
 TEST(CsvDecimal, RefusesWhatIsNotAPlainDecimalNumber) {
   struct Case {
     const char* text;

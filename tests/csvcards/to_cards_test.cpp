@@ -19,7 +19,7 @@ struct Converted {
 };
 
 Converted convert(const std::string& csv, const ToCardsOptions& opt = {}) {
-  InUnit in(0, "basin.csv", csv);
+  InUnit in(0, "basin.csv", csv, InUnit::kLongLine);
   MemoryOut out(0, "cards");
   Messages msg;
   Converted c;
@@ -99,7 +99,15 @@ TEST(CsvToCards, WaterYearsAtAScaleReadBackThroughTheDeckLayout) {
                          "of first appearance)",
                          "flowsynth-cards: station 09180500 is card station 105 (given)",
                          "flowsynth-cards: analysis years 1950-1951 (2 years), opening in month "
-                         "10: 3 flow cards and the end card"}));
+                         "10: 3 flow cards and the end card",
+                         "flowsynth-cards: warning: the first analysis year, 1950, has no flow at "
+                         "any station in 7 of its 12 months (1951-02 to 1951-08): flowsynth "
+                         "would fill them by reconstitution at every station; --first-year 1951 "
+                         "leaves the year out",
+                         "flowsynth-cards: warning: the last analysis year, 1951, has no flow at "
+                         "any station in 10 of its 12 months (1951-12 to 1952-09): flowsynth "
+                         "would fill them by reconstitution at every station; --last-year 1950 "
+                         "leaves the year out"}));
 }
 
 TEST(CsvToCards, TheOpeningMonthPlacesEachCalendarMonth) {
@@ -196,7 +204,7 @@ TEST(CsvToCards, ErrorsNameTheFileTheLineAndWhatIsWrong) {
        "station_id,year,flow\nA,1950,1\n",
        nullptr,
        {"flowsynth-cards: basin.csv, line 1: the header has no column month (it needs "
-        "station_id, year, month and flow)"}},
+        "station_id, year, month and flow; --columns gives other names)"}},
       {"missing column in a row",
        H + "A,1950,1,5\nA,1950,2\n",
        nullptr,
@@ -317,6 +325,122 @@ TEST(CsvToCards, AcceptsTheFormsSpreadsheetsWrite) {
   EXPECT_EQ(cards[0].flows[0], 5.0f);
   EXPECT_EQ(cards[1].year, 1999);
   EXPECT_EQ(cards[1].flows[11], 7.0f);
+}
+
+// Tables as other programs write them: another delimiter, R's NA and NaN for a missing month,
+// other names for the columns. Each reads to the same cards as the plain table.
+TEST(CsvToCards, OtherDelimitersMissingValuesAndColumnNames) {
+  const std::string plain =
+      "station_id,year,month,flow\nA,1950,10,5\nA,1950,11,\nA,1950,12,7\nA,1951,1,\n";
+  const Converted want = convert(plain, water_years());
+  ASSERT_TRUE(want.ok);
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::function<void(ToCardsOptions&)> set;
+  } cases[] = {
+      {"semicolons", "station_id;year;month;flow\nA;1950;10;5\nA;1950;11;\nA;1950;12;7\n"
+                     "A;1951;1;\n",
+       [](ToCardsOptions& o) { o.delimiter = ';'; }},
+      {"tabs, with blanks around the fields",
+       "station_id\tyear\tmonth\tflow\nA\t1950\t 10\t5 \nA\t1950\t11\t\nA\t1950\t12\t7\n"
+       "A\t1951\t1\t\n",
+       [](ToCardsOptions& o) { o.delimiter = '\t'; }},
+      {"NA and NaN", "station_id,year,month,flow\nA,1950,10,5\nA,1950,11,NA\nA,1950,12,7\n"
+                     "A,1951,1,nan\n",
+       nullptr},
+      {"other names, any case",
+       "site_no,yr,Month,Value\nA,1950,10,5\nA,1950,11,\nA,1950,12,7\nA,1951,1,\n",
+       [](ToCardsOptions& o) {
+         o.columns = {"site_no", "YR", "month", "value"};
+         o.renamed = {true, true, false, true};
+       }},
+  };
+  for (const Case& k : cases) {
+    ToCardsOptions opt = water_years();
+    if (k.set) k.set(opt);
+    Converted c = convert(k.csv, opt);
+    ASSERT_TRUE(c.ok) << k.what << testing::PrintToString(c.errors);
+    EXPECT_EQ(c.cards, want.cards) << k.what;
+  }
+}
+
+// A line that reads as one field, and holds another separator, says which --delimiter reads it;
+// a column the header lacks names the --columns that named it.
+TEST(CsvToCards, HintsForAnotherDelimiterAndARenamedColumn) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::function<void(ToCardsOptions&)> set;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"a header of semicolons", "station_id;year;month;flow\nA;1950;10;5\n", nullptr,
+       {"flowsynth-cards: basin.csv, line 1: the header is one field, "
+        "\"station_id;year;month;flow\" (the fields seem separated by \";\": give --delimiter "
+        "\";\")"}},
+      {"a header of tabs", "station_id\tyear\tmonth\tflow\n", nullptr,
+       {"flowsynth-cards: basin.csv, line 1: the header is one field, "
+        "\"station_id\tyear\tmonth\tflow\" (the fields seem separated by tabs: give "
+        "--delimiter tab)"}},
+      {"commas read with --delimiter ;", "station_id,year,month,flow\n",
+       [](ToCardsOptions& o) { o.delimiter = ';'; },
+       {"flowsynth-cards: basin.csv, line 1: the header is one field, "
+        "\"station_id,year,month,flow\" (the fields seem separated by \",\": give --delimiter "
+        "\",\")"}},
+      {"a row of semicolons", "station_id,year,month,flow\nA;1950;10;5\n", nullptr,
+       {"flowsynth-cards: basin.csv, line 2: 1 field where the header has 4 (the fields seem "
+        "separated by \";\": give --delimiter \";\")"}},
+      {"a renamed column missing", "site,year,month,flow\n",
+       [](ToCardsOptions& o) {
+         o.columns[0] = "site_no";
+         o.renamed[0] = true;
+       },
+       {"flowsynth-cards: basin.csv, line 1: the header has no column site_no (the station "
+        "column, as --columns names it)"}},
+  };
+  for (const Case& k : cases) {
+    ToCardsOptions opt = water_years();
+    if (k.set) k.set(opt);
+    Converted c = convert(k.csv, opt);
+    EXPECT_FALSE(c.ok) << k.what;
+    EXPECT_EQ(c.errors, k.errors) << k.what;
+  }
+}
+
+// A table that starts or ends within an analysis year: the cards are written, with a warning
+// for each such year and the option that leaves it out. A month missing at one station only
+// is no reason for one.
+TEST(CsvToCards, APartialFirstOrLastYearIsWrittenWithAWarning) {
+  // Calendar months 1968-10 to 2014-09 of two stations in years opening in January: 1968 has
+  // 3 months, 2014 has 9; in 1969 station B misses a month that A has.
+  std::string csv = "station_id,year,month,flow\n";
+  for (const char* id : {"A", "B"})
+    for (int y = 1968; y <= 2014; ++y)
+      for (int m = 1; m <= 12; ++m) {
+        if ((y == 1968 && m < 10) || (y == 2014 && m > 9)) continue;
+        const bool gap = id[0] == 'B' && y == 1969 && m == 5;
+        csv += std::string(id) + "," + std::to_string(y) + "," + std::to_string(m) + "," +
+               (gap ? "" : "5") + "\n";
+      }
+  ToCardsOptions opt;
+  opt.opening_month = 1;
+  Converted c = convert(csv, opt);
+  ASSERT_TRUE(c.ok) << testing::PrintToString(c.errors);
+  EXPECT_EQ(read_as_deck(c.cards).size(), 2u * 47u + 1u);
+  EXPECT_EQ(std::vector<std::string>(c.notes.end() - 2, c.notes.end()),
+            (std::vector<std::string>{
+                "flowsynth-cards: warning: the first analysis year, 1968, has no flow at any "
+                "station in 9 of its 12 months (1968-01 to 1968-09): flowsynth would fill them by "
+                "reconstitution at every station; --first-year 1969 leaves the year out",
+                "flowsynth-cards: warning: the last analysis year, 2014, has no flow at any "
+                "station in 3 of its 12 months (2014-10 to 2014-12): flowsynth would fill them by "
+                "reconstitution at every station; --last-year 2013 leaves the year out"}));
+
+  opt.first_year = 1969;
+  opt.last_year = 2013;
+  Converted kept = convert(csv, opt);
+  ASSERT_TRUE(kept.ok);
+  for (const std::string& n : kept.notes) EXPECT_EQ(n.find("warning"), std::string::npos) << n;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include "csvcards/run_cards.h"
+#include "support.h"
+
 namespace flowsynth::csvcards {
 namespace {
 
@@ -103,10 +106,16 @@ TEST(CsvToCsv, ErrorsNameTheFileTheLineAndWhatIsWrong) {
       {"a short card",
        good.substr(0, 40) + "\n",
        {"flowsynth-cards: basin.crd, line 1: the card has 40 columns; a punched flow card has 80"}},
-      {"a second card for a station and year",
-       good + kStatistics + good,
+      {"a second card for a station and year: generated flows, read with their deck",
+       good + kStatistics + good + good,
        {"flowsynth-cards: basin.crd, line 5: a second card for station 101, year 1950 (the first "
-        "is line 1)"}},
+        "is line 1): the file holds generated flows or more than one job; give the deck of the "
+        "run with --deck, which tells every card's job, pass, kind and year"}},
+      {"a synthetic year of 10,000 or more",
+       good + punched(101, 9999, std::vector<int>(12, 5)).replace(4, 4, "****"),
+       {"flowsynth-cards: basin.crd, line 2: columns 5-8 (year): \"****\": a year of 10,000 or "
+        "more, which only a synthetic year reaches: the file holds generated flows; give the "
+        "deck of the run with --deck, which tells every card's job, pass, kind and year"}},
       {"statistics cards only",
        kStatistics,
        {"flowsynth-cards: basin.crd: no punched flow card in the file (3 cards with decimal "
@@ -123,6 +132,37 @@ TEST(CsvToCsv, ErrorsNameTheFileTheLineAndWhatIsWrong) {
     EXPECT_EQ(c.csv, "") << k.what;
     EXPECT_EQ(c.errors, k.errors) << k.what;
   }
+}
+
+// A run whose generated flows, from statistics cards, do not all fit the 6 columns of a card:
+// the table has their rows with an empty flow, and a note says how many and where they are.
+TEST(CsvRunTables, FlowsTooWideForTheirCardAreEmptyWithANote) {
+  const std::string deck = test::read_test_file("../fuzz/corpus/stats_two.dat");
+  test::RunResult run = test::run_deck(deck);
+  ASSERT_NE(run.cards.find("******"), std::string::npos);
+  InUnit deck_unit(1, "stats_two.dat", deck);
+  RunCards cards(deck_unit);
+  InUnit punched(0, "stats_two.crd", run.cards);
+  MemoryOut csv(0, "flows.csv");
+  Messages msg;
+  ToCsvOptions opt;
+  RunTables tables(opt, csv, nullptr, msg);
+  ASSERT_TRUE(cards.read(punched, &tables, msg)) << testing::PrintToString(msg.error_lines());
+  long empty = 0, rows = 0;
+  for (const std::string& line : test::lines(csv.text())) {
+    ++rows;
+    empty += line.back() == ',';
+  }
+  long stars = 0;
+  for (std::size_t at = 0; (at = run.cards.find("******", at)) != std::string::npos; at += 6)
+    ++stars;
+  EXPECT_EQ(empty, stars);
+  EXPECT_EQ(rows, 1 + 12 * static_cast<long>(test::lines(run.cards).size()));
+  ASSERT_FALSE(msg.notes().empty());
+  EXPECT_EQ(msg.notes().front(),
+            "flowsynth-cards: " + std::to_string(stars) +
+                " flows too wide for the 6 columns of a card when punched (asterisks) written as "
+                "empty flows; the report lists them");
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct FatalCase {
   Cards deck;
   const char* err;  // the whole of standard error
 };
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 
 class FatalInput : public ::testing::TestWithParam<FatalCase> {};
 
@@ -196,6 +197,7 @@ struct DataCase {
   const char* message;  // the report line, unchanged
   const char* err;      // the whole of standard error
 };
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
 
 class DataError : public ::testing::TestWithParam<DataCase> {};
 

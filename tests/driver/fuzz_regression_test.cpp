@@ -17,6 +17,7 @@ struct FuzzDeck {
   int status;          // the exit status the deck deserves
   const char* report;  // text the report must hold
 };
+void PrintTo(const FuzzDeck& c, std::ostream* os) { *os << c.file; }
 
 class FuzzRegression : public ::testing::TestWithParam<FuzzDeck> {};
 

@@ -12,6 +12,7 @@ struct GoldenDeck {
   const char* deck;
   const char* name;
 };
+void PrintTo(const GoldenDeck& c, std::ostream* os) { *os << c.deck; }
 
 class Golden : public ::testing::TestWithParam<GoldenDeck> {};
 

@@ -63,6 +63,7 @@ struct CountCase {
   const char* message;   // the report line after the empty line
   const char* note;      // the line on standard error
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CountBeyondTable : public ::testing::TestWithParam<CountCase> {};
 
@@ -224,6 +225,7 @@ struct FileCase {
   int status;
   const char* err;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableOrUnreadable : public ::testing::TestWithParam<FileCase> {};
 
@@ -357,7 +359,11 @@ TEST(NothingLost, ReportThatFillsTheDiskStopsTheRun) {
   const std::string d = deck(punching_job(20000) + kEnding);
   auto r = test::run_executable("deck.dat\n/dev/full\ncards.txt\n", {{"deck.dat", d}}, "", "cards.txt");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "flowsynth: unit 3 (/dev/full): cannot write the file: No space left on device\n");
+  EXPECT_EQ(r.err,
+            "flowsynth: unit 13 (cards.txt): job 1 punches synthetic years up to 20000: the 4 "
+            "columns of a flow card's year show the years from 10,000 on as ****; flowsynth-cards "
+            "to-csv --deck reads them back by their place in the file\n"
+            "flowsynth: unit 3 (/dev/full): cannot write the file: No space left on device\n");
   EXPECT_GT(r.cards.size(), 0u);
   EXPECT_LT(lines(r.cards).size(), 40000u);  // not the whole run
   EXPECT_EQ(r.cards.back(), '\n');

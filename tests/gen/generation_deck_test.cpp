@@ -173,5 +173,29 @@ TEST(GenerationDeck, RegressionThatNoReductionMendsEndsTheJobWithANote) {
             "(DTRMC above 1.0) after ten reductions; no flows generated; job 1 ended\n");
 }
 
+// The job of flows_job with NYRG years of synthetic flows and the punch switch IPCHQ.
+std::vector<std::string> years_job(const std::string& title, int nyrg, int ipchq) {
+  std::vector<std::string> job = flows_job(title);
+  char control[96];
+  std::snprintf(control, sizeof control, "    1950      10       1       0%8d     100       1%8d       0       0",
+                nyrg, ipchq);
+  job[3] = control;
+  return job;
+}
+
+// Synthetic years from 10,000 on do not fit the 4 columns of a card's year: a job that punches
+// them says so once, before its generation; a job that punches none, or fewer years, does not.
+TEST(GenerationDeck, AJobPunchingYearsFromTenThousandOnSaysSoOnce) {
+  auto r = run_deck(deck(joined({years_job("PUNCHED", 10000, 1), years_job("NOT PUNCHED", 10000, 0),
+                                 years_job("SHORTER", 9999, 1), kEndingJob})));
+  ASSERT_EQ(r.status, 0) << r.diagnostic;
+  EXPECT_EQ(r.notes,
+            "flowsynth: unit 13 (cards): job 1 punches synthetic years up to 10000: the 4 "
+            "columns of a flow card's year show the years from 10,000 on as ****; "
+            "flowsynth-cards to-csv --deck reads them back by their place in the file\n");
+  EXPECT_NE(r.cards.find(" 101****"), std::string::npos);
+  EXPECT_NE(r.cards.find(" 1019999"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace flowsynth

@@ -111,7 +111,8 @@ TEST_P(RegressionChain, IsRoundedAfterEveryTerm) {
   for (int s = 1; s <= n; ++s) EXPECT_EQ(J->ZVAL(s).f(), z[s]) << s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stations, RegressionChain, testing::Range(1, MAXSTA + 1));
+INSTANTIATE_TEST_SUITE_P(Stations, RegressionChain, testing::Range(1, MAXSTA + 1),
+                         testing::PrintToStringParamName());
 
 // The period statistics are the mean and the standard deviation (divisor n) of each month
 // column over the years of the period.

@@ -271,6 +271,7 @@ struct PassCardCase {
   std::string card;
   const char* line;  // the end of the job's report
 };
+void PrintTo(const PassCardCase& c, std::ostream* os) { *os << c.name; }
 
 class PassCards : public ::testing::TestWithParam<PassCardCase> {};
 
@@ -369,6 +370,7 @@ struct PassCountCase {
   int NPASS;
   bool generates;
 };
+void PrintTo(const PassCountCase& c, std::ostream* os) { *os << "NPASS " << c.NPASS; }
 
 class PassCount : public ::testing::TestWithParam<PassCountCase> {};
 

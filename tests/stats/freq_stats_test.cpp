@@ -158,6 +158,9 @@ struct DeletionCase {
   int deleted;
   int column;
 };
+void PrintTo(const DeletionCase& c, std::ostream* os) {
+  *os << "slot " << c.deleted << ", column " << c.column;
+}
 class StationDeletion : public testing::TestWithParam<DeletionCase> {};
 
 TEST_P(StationDeletion, TwoValuesDeleteTheStationAndTheOthersMoveDown) {
@@ -195,7 +198,11 @@ TEST_P(StationDeletion, TwoValuesDeleteTheStationAndTheOthersMoveDown) {
 
 INSTANTIATE_TEST_SUITE_P(Slots, StationDeletion,
                          testing::Values(DeletionCase{1, 12}, DeletionCase{2, 1},
-                                         DeletionCase{3, 7}));
+                                         DeletionCase{3, 7}),
+                         [](const auto& info) {
+                           return "Slot" + std::to_string(info.param.deleted) + "Column" +
+                                  std::to_string(info.param.column);
+                         });
 
 // A station kept from an earlier pass is taken to logarithms with its stored increments; its
 // statistics stand and it has no block. Q(1) is marked missing for the pass's own stations only.

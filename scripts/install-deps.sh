@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build (`build`) or the build and the whole test command
+# (`test`) need, the ones missing only; nothing when everything is there. Installing needs root
+# and apt-get; without them the missing packages are named and the script fails.
+# Usage: bash scripts/install-deps.sh build|test
+set -euo pipefail
+want=${1:-build}
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# cpack's Debian package finds the programs' libraries with `file`.
+command -v file >/dev/null || need+=(file)
+if [ "$want" = test ]; then
+  command -v clang++ >/dev/null || need+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a >/dev/null 2>&1 ||
+    need+=(libclang-rt-dev)
+  command -v valgrind >/dev/null || need+=(valgrind)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  command -v man >/dev/null || need+=(man-db)
+  # The PNG decoder and the browser of the validation page's test.
+  [ -f /usr/include/png.h ] || need+=(libpng-dev)
+  command -v chromium >/dev/null || need+=(chromium)
+fi
+[ ${#need[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+  echo "install-deps: missing packages: ${need[*]} (install them as root with apt-get)" >&2
+  exit 1
+fi
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null

@@ -1,0 +1,276 @@
+#include "csvcards/deck_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "driver/job.h"
+#include "driver/run.h"
+#include "gen/generation.h"
+#include "gen/passes.h"
+#include "records/errors.h"
+
+namespace flowsynth::csvcards {
+namespace {
+
+// The report of the run in memory: not needed, never kept.
+class DiscardOut : public OutUnit {
+ public:
+  DiscardOut() : OutUnit(3, "report") {}
+
+ protected:
+  void emit(const char*, std::size_t) override {}
+};
+
+// The card output of the run in memory: only the number of cards it has punched.
+class CountingOut : public OutUnit {
+ public:
+  CountingOut() : OutUnit(13, "cards") {}
+  long cards() {
+    flush();
+    return cards_;
+  }
+
+ protected:
+  void emit(const char* p, std::size_t n) override {
+    cards_ += static_cast<long>(std::count(p, p + n, '\n'));
+  }
+
+ private:
+  long cards_ = 0;
+};
+
+// Columns 2-80 of a title card: the first word holds columns 2-4 and a blank.
+std::string title_text(const Job& J, int row) {
+  std::string t(J.TITLE(row, 1).data(), 3);
+  for (int w = 2; w <= 20; ++w) t.append(J.TITLE(row, w).data(), 4);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+// The job as its title and job-control cards give it, at the start of its first pass.
+RunJob job_labels(const Job& J) {
+  RunJob r;
+  r.job = J.JOBNO;
+  r.title_card = J.JCCARD - 3;
+  for (int row = 1; row <= 3; ++row) r.title[static_cast<std::size_t>(row - 1)] = title_text(J, row);
+  r.opening_month = J.IMNTH + 1;
+  r.years_generated = J.NYRG;
+  r.years_per_period = J.NYMXG;
+  r.flows_punched = J.IPCHQ > 0;
+  return r;
+}
+
+// The flow cards that the listing of the completed record of the pass has punched: a card for
+// each station new in the pass and each year, its reconstituted months flagged.
+CardSection record_section(const Job& J, int job) {
+  CardSection c;
+  c.what = CardSection::What::kRecord;
+  c.job = job;
+  c.pass = J.IPASS;
+  c.first_year = J.IYRA + 1;
+  c.years = J.NYRS;
+  for (int s = J.KFIRST; s <= J.NSTA; ++s) {
+    c.stations.push_back(J.ISTA(s));
+    for (int iy = 1; iy <= J.NYRS; ++iy)
+      for (int m = 1; m <= 12; ++m) c.flags.push_back(J.QFLAG(month_index(iy, m), s));
+  }
+  return c;
+}
+
+// The statistics punch of the pass: the correlation cards of every slot (its same-month cards
+// with each earlier slot, then its lag-one cards with every slot), then four cards for each
+// station new in the pass.
+CardSection statistics_section(const Job& J, int job) {
+  CardSection c;
+  c.what = CardSection::What::kStatistics;
+  c.job = job;
+  c.pass = J.IPASS;
+  for (int s = 1; s <= J.NSTA; ++s) {
+    for (int k = 1; k <= s - 1; ++k)
+      c.statistics.push_back({StatisticKind::kSameMonthCorrelation, J.ISTA(s), J.ISTA(k)});
+    for (int k = 1; k <= J.NSTA; ++k)
+      c.statistics.push_back({StatisticKind::kLagOneCorrelation, J.ISTA(s), J.ISTA(k)});
+  }
+  for (int s = J.KFIRST; s <= J.NSTA; ++s)
+    for (StatisticKind k : {StatisticKind::kMean, StatisticKind::kStdDev, StatisticKind::kSkew,
+                            StatisticKind::kIncrement})
+      c.statistics.push_back({k, J.ISTA(s), 0});
+  return c;
+}
+
+GenerationStart::Pass pass_stations(const Job& J) {
+  GenerationStart::Pass p;
+  p.KFIRST = J.KFIRST;
+  p.NSTA = J.NSTA;
+  for (int s = 1; s <= J.NSTA; ++s) p.ISTA[static_cast<std::size_t>(s - 1)] = J.ISTA(s);
+  return p;
+}
+
+CardSection generated_section(const Job& J, int job, std::vector<GenerationStart::Pass> passes,
+                              int record) {
+  CardSection c;
+  c.what = CardSection::What::kGenerated;
+  c.job = job;
+  GenerationStart& g = c.generation;
+  g.NYRG = J.NYRG;
+  g.NYMXG = J.NYMXG;
+  g.NPASS = J.NPASS;
+  g.NPROJ = J.NPROJ;
+  g.IYRPJ = J.IYRPJ;
+  g.MTHPJ = J.MTHPJ;
+  g.LYRPJ = J.LYRPJ;
+  g.IYRA = J.IYRA;
+  g.IMNTH = J.IMNTH;
+  g.NYRS = J.NYRS;
+  g.passes = std::move(passes);
+  c.record = record;
+  return c;
+}
+
+// Standard error of the run, kept until taken, a line at a time.
+class NotesOut : public OutUnit {
+ public:
+  NotesOut() : OutUnit(0, "standard error") {}
+  std::vector<std::string> take() {
+    flush();
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; p < text_.size(); p = e + 1) {
+      e = text_.find('\n', p);
+      if (e == std::string::npos) e = text_.size();
+      lines.push_back(text_.substr(p, e - p));
+    }
+    text_.clear();
+    return lines;
+  }
+
+ protected:
+  void emit(const char* p, std::size_t n) override { text_.append(p, n); }
+
+ private:
+  std::string text_;
+};
+
+// The line flowsynth writes when it abandons job `job` or cuts it short: "...; job 2 abandoned".
+bool ends_job(const std::string& line, int job) {
+  for (const char* how : {" abandoned", " ended"}) {
+    const std::string tail = "; job " + std::to_string(job) + how;
+    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
+}
+
+// A count of cards that does not add up is a fault of this reader, never of the deck.
+[[noreturn]] void cards_do_not_add_up(const char* section) {
+  std::fprintf(stderr, "flowsynth-cards: internal error: the cards of %s do not add up\n",
+               section);
+  std::abort();
+}
+
+}  // namespace
+
+DeckRun run_deck(InUnit& deck) {
+  DeckRun run;
+  auto job = std::make_unique<Job>();
+  Job& J = *job;
+  std::memcpy(J.STAMP, " 1-JAN-2000 00:00:00.00", 23);  // the report is not kept
+  DiscardOut report;
+  CountingOut cards;
+  NotesOut notes;
+  Units io;
+  io.deck = &deck;
+  io.report = &report;
+  io.cards = &cards;
+  io.diag = &notes;
+
+  RunJob* current = nullptr;
+  int current_index = -1;
+  int record_of_pass1 = -1;  // the job's section of the completed record of pass 1
+  std::vector<GenerationStart::Pass> passes;
+  // The stations of the pass as the job holds them now.
+  auto note_pass = [&]() {
+    if (current->passes.size() < static_cast<std::size_t>(J.IPASS)) current->passes.emplace_back();
+    RunJob::Pass& p = current->passes.back();
+    p.kept = J.NSTAPV;
+    p.stations.clear();
+    for (int s = 1; s <= J.NSTA; ++s) p.stations.push_back(J.ISTA(s));
+  };
+  Stage stage = Stage::Search;
+  try {
+    while (stage != Stage::RunEnd) {
+      const Stage from = stage;
+      const int jobs_begun = J.JOBNO;
+      const long before = cards.cards();
+      bool done = true;  // the stage ran to its end
+      try {
+        if (stage == Stage::T12) {
+          // The regression set-up and the end of the pass, where the job starts its generation
+          // once its last pass is analysed: that is where this run leaves it.
+          stage = Stage::Search;
+          if (J.NYRG > 0 || J.NPROJ > 0) {
+            regression_setup(J, io);
+            note_pass();
+            passes.push_back(pass_stations(J));
+            if (J.NPASS <= 1 || J.IPASS >= J.NPASS) {
+              if (J.IPCHQ > 0)
+                run.sections.push_back(
+                    generated_section(J, current_index, passes, record_of_pass1));
+            } else if (end_of_pass(J, io)) {
+              stage = Stage::PassStart;
+            }
+          }
+        } else {
+          stage = run_stage(J, io, stage);
+        }
+      } catch (const JobEnd&) {
+        stage = Stage::Search;
+        done = false;
+      }
+      if (from == Stage::Search && J.JOBNO > jobs_begun && stage != Stage::RunEnd) {
+        current_index = static_cast<int>(run.jobs.size());
+        run.jobs.push_back(job_labels(J));
+        current = &run.jobs.back();
+        record_of_pass1 = -1;
+        passes.clear();
+      }
+      if (from == Stage::PassStart && done) {
+        for (int m = 1; m <= 12; ++m) current->months[static_cast<std::size_t>(m - 1)] = J.MONTH(m);
+        if (J.IANAL > 0 && J.NYRS > 0) {
+          current->first_year = J.IYRA + 1;
+          current->last_year = J.IYRA + J.NYRS;
+        }
+        note_pass();
+      }
+      const long punched = cards.cards() - before;
+      if (from == Stage::T7 && J.IPCHQ > 0) {
+        note_pass();
+        CardSection c = record_section(J, current_index);
+        if (static_cast<long>(c.stations.size()) * c.years != punched)
+          cards_do_not_add_up("a completed record");
+        if (J.IPASS == 1) record_of_pass1 = static_cast<int>(run.sections.size());
+        run.sections.push_back(std::move(c));
+      } else if (from == Stage::T9 && punched > 0) {
+        CardSection c = statistics_section(J, current_index);
+        if (static_cast<long>(c.statistics.size()) != punched)
+          cards_do_not_add_up("a statistics punch");
+        run.sections.push_back(std::move(c));
+        current->statistics_punched = true;
+      } else if (punched != 0) {
+        cards_do_not_add_up("a stage that punches none");
+      }
+      // Why the run ends its job early, as it says on standard error; not its other notes
+      // (values printed as asterisks, stations deleted, the cards after the ending job).
+      for (const std::string& said : notes.take())
+        if (current != nullptr && ends_job(said, current->job))
+          current->ended += (current->ended.empty() ? "" : "; ") + said;
+    }
+  } catch (const FatalError& e) {
+    run.run_end = e.text;
+  }
+  return run;
+}
+
+}  // namespace flowsynth::csvcards

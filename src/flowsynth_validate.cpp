@@ -1,0 +1,19 @@
+// flowsynth-validate: sets the statistics of a run's synthetic flows beside the record's, as
+// one HTML page and a CSV of its numbers. `flowsynth-validate --help` shows the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "validate/command.h"
+#include "validate/input.h"
+
+int main(int argc, char** argv) {
+  using namespace flowsynth::validate;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string out, err;
+  const int status = run_validate_command(args, read_run_job, &out, &err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  if (std::fflush(stdout) != 0 && status == kExitDone) return kExitOutput;
+  return status;
+}

@@ -1,0 +1,210 @@
+#include "validate/command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "validate/comparison.h"
+#include "validate/page.h"
+#include "validate/parallel.h"
+
+#ifndef FLOWSYNTH_VERSION
+#error "FLOWSYNTH_VERSION, the project's version, is given by the build"
+#endif
+
+namespace flowsynth::validate {
+namespace {
+
+const char kHelp[] =
+    "usage: flowsynth-validate --deck DECK CARDS -o PAGE [--csv FILE] [--job N]\n"
+    "       flowsynth-validate --help | --version\n"
+    "\n"
+    "Compares the synthetic flows of a run of flowsynth with the record of its deck. DECK is\n"
+    "the deck and CARDS the card file of its run. The generated years are cut into traces as\n"
+    "long as the record, and each statistic of the record is drawn on its distribution over\n"
+    "the traces: per station and month the mean, standard deviation and skew of the flows and\n"
+    "of their logarithms and the correlation with the month before, per pair of stations the\n"
+    "same-month correlation, per station the lowest 12, 24 and 54 months, the annual totals\n"
+    "and the flow-duration curve. The page opens with warnings: months whose generated flows\n"
+    "pile up at a bound or a floor, and recorded statistics outside the central 95% of the\n"
+    "traces. PAGE is one HTML file with everything inline: it opens offline in any browser.\n"
+    "\n"
+    "options\n"
+    "      --deck DECK    the deck of the run (required)\n"
+    "  -o, --output PAGE  the page to write (required)\n"
+    "      --csv FILE     also every number the page draws, one row per statistic, station,\n"
+    "                     month and trace or quantile\n"
+    "      --job N        the job of the deck to compare, from 1; by default the first job\n"
+    "                     with flow cards that generated flows\n"
+    "  -h, --help         this text\n"
+    "      --version      the version of the program\n"
+    "\n"
+    "Each file is written whole before it takes the place of an older one; neither may be the\n"
+    "deck or the card file.\n"
+    "\n"
+    "exit status\n"
+    "  0   the page (and the CSV) written\n"
+    "  2   the deck and cards give no job to compare: cards that are not those of the run of\n"
+    "      the deck, no generated flows, fewer generated years than the record has\n"
+    "  3   the deck or the card file cannot be read, or the page or the CSV cannot be written\n"
+    "  64  a bad command line; nothing was read or written\n"
+    "\n"
+    "The manual: man flowsynth-validate.\n";
+
+struct Options {
+  std::string deck, cards, report, csv;
+  int job = 0;
+};
+
+// Whether two names are the same file (both existing), or the same name.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) &&
+         !ec;
+}
+
+// Writes `text` to a new file beside `path` and renames it to `path`, so that a failure never
+// leaves a part of a report where a whole one was.
+bool write_whole(const std::string& path, const std::string& text, std::string* why) {
+  const std::filesystem::path target(path);
+  std::string tmpl =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (target.parent_path().empty()) tmpl = "." + target.filename().string() + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    *why = path + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = path + ": cannot be written: " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(name.data());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // The new file takes the permissions a newly created file would have, not mkstemp's 0600.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0 ||
+      std::rename(name.data(), path.c_str()) != 0) {
+    *why = path + ": cannot be written: " + std::strerror(errno);
+    ::unlink(name.data());
+    return false;
+  }
+  return true;
+}
+
+std::string one_line(std::string s) {
+  for (char& c : s)
+    if (c == '\n') c = ' ';
+  return s;
+}
+
+}  // namespace
+
+int run_validate_command(const std::vector<std::string>& args, const JobReader& reader,
+                         std::string* out, std::string* err) {
+  CLI::App app;
+  app.set_help_flag();  // --help is the command's own text, with the exit statuses
+  Options o;
+  bool help = false, version = false;
+  app.add_option("CARDS", o.cards);
+  app.add_option("--deck", o.deck);
+  app.add_option("-o,--output", o.report);
+  app.add_option("--csv", o.csv);
+  std::string job_text;
+  CLI::Option* job_option = app.add_option("--job", job_text);
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  const std::string usage_hint = std::string(" (") + kProgram + " --help shows the usage)\n";
+  const auto usage = [&](std::string why) {
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    *err = std::string(kProgram) + ": " + one_line(why) + usage_hint;
+    return kExitUsage;
+  };
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return usage(e.what());
+  }
+  if (help) {
+    *out = kHelp;
+    return kExitDone;
+  }
+  if (version) {
+    *out = std::string(kProgram) + " " + FLOWSYNTH_VERSION + "\n";
+    return kExitDone;
+  }
+  if (o.deck.empty()) return usage("no deck named: --deck DECK, the deck of the run");
+  if (o.cards.empty()) return usage("no card file named: CARDS, the card file of the run");
+  if (o.report.empty()) return usage("no page named: -o PAGE, the HTML file to write");
+  if (job_option->count() > 0) {
+    const char* end = job_text.data() + job_text.size();
+    const auto [at, ec] = std::from_chars(job_text.data(), end, o.job);
+    if (ec != std::errc() || at != end) return usage("--job " + job_text + ": not a whole number");
+    if (o.job < 1) return usage("--job " + job_text + ": the jobs of a deck count from 1");
+  }
+  const std::pair<const std::string*, const char*> outputs[] = {{&o.report, "-o"},
+                                                                {&o.csv, "--csv"}};
+  for (const auto& [path, option] : outputs) {
+    if (path->empty()) continue;
+    for (const std::string* input : {&o.deck, &o.cards}) {
+      if (same_file(*path, *input)) {
+        return usage(std::string(option) + " " + *path + ": is the input file " + *input +
+                     ", which is not written over");
+      }
+    }
+  }
+  if (!o.csv.empty() && same_file(o.csv, o.report)) {
+    return usage("--csv " + o.csv + ": is the page's file too");
+  }
+
+  JobSeries job;
+  std::string why;
+  const int status = reader(o.deck, o.cards, o.job, &job, &why);
+  if (status != kExitDone) {
+    *err = std::string(kProgram) + ": " + why + "\n";
+    return status;
+  }
+  if (trace_count(job.labels) < 1) {
+    *err = std::string(kProgram) + ": " + o.deck + ", job " + std::to_string(job.labels.job) +
+           ": " + std::to_string(job.labels.generated_years) + " generated years, fewer than the " +
+           std::to_string(job.labels.record_years) +
+           " years of the record: no trace as long as the record to compare\n";
+    return kExitData;
+  }
+  const Comparison c = compare(job);
+  const SourceNames names{std::filesystem::path(o.deck).filename().string(),
+                          std::filesystem::path(o.cards).filename().string()};
+  // The page and the CSV are made and written side by side, each by one thread.
+  std::string why_page, why_csv;
+  bool page_written = false, csv_written = o.csv.empty();
+  for_each_index(o.csv.empty() ? 1 : 2, 2, [&](int i) {
+    if (i == 0)
+      page_written = write_whole(o.report, validation_page(job, c, names), &why_page);
+    else
+      csv_written = write_whole(o.csv, validation_csv(job, c), &why_csv);
+  });
+  if (!page_written || !csv_written) {
+    *err = std::string(kProgram) + ": " + (page_written ? why_csv : why_page) + "\n";
+    return kExitOutput;
+  }
+  return kExitDone;
+}
+
+}  // namespace flowsynth::validate

@@ -1,0 +1,421 @@
+#include "validate/page.h"
+
+#include <map>
+#include <tuple>
+
+#include "validate/charts.h"
+#include "validate/labels.h"
+#include "validate/svg.h"
+
+namespace flowsynth::validate {
+namespace {
+
+// No script and no outside resource: the policy makes a browser refuse (and report) anything
+// the page would load, so that it opens the same offline.
+const char kHead[] =
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+
+const char kStyle[] = R"(<style>
+body { font-family: sans-serif; margin: 1.5em auto; max-width: 1300px; padding: 0 1em;
+       color: #222; line-height: 1.4; }
+h1 { font-size: 1.5em; margin-bottom: 0.2em; }
+h2 { font-size: 1.2em; border-bottom: 1px solid #bbb; margin-top: 1.8em; }
+h3 { font-size: 1em; margin: 1.2em 0 0.4em; }
+pre.titles { background: #f4f4f4; padding: 0.5em; overflow-x: auto; }
+table { border-collapse: collapse; margin: 0.5em 0; }
+th, td { padding: 0.15em 0.7em; text-align: left; border-bottom: 1px solid #e2e2e2; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
+.warnings { border-left: 4px solid #d62728; padding: 0.2em 1em; background: #fff6f5; }
+.ok { border-left: 4px solid #2ca02c; padding: 0.2em 1em; background: #f4fbf4; }
+.panels { display: flex; flex-wrap: wrap; gap: 6px 10px; }
+svg { background: #fff; }
+svg .panel-title { font-size: 12px; font-weight: bold; fill: #333; }
+svg .tick { font-size: 10px; fill: #555; }
+svg .none { font-size: 11px; fill: #999; }
+svg .grid { stroke: #e6e6e6; stroke-width: 1; }
+svg .frame { fill: none; stroke: #999; stroke-width: 1; }
+svg .box { fill: #c6dbef; stroke: #2f5f8f; stroke-width: 1; }
+svg .whisker { stroke: #2f5f8f; stroke-width: 1; }
+svg .median { stroke: #12365c; stroke-width: 2; }
+svg .trace { fill: #9ecae1; stroke: #2f5f8f; stroke-width: 0.5; }
+svg .recorded { fill: #d62728; stroke: #7f1010; stroke-width: 1; }
+svg .recorded.outside { fill: #ffbf00; stroke: #000; stroke-width: 2; }
+svg .band { fill: #c6dbef; stroke: none; }
+svg .median-line { fill: none; stroke: #2f5f8f; stroke-width: 1.5; }
+svg .recorded-line { fill: none; stroke: #d62728; stroke-width: 2; }
+dt { font-weight: bold; margin-top: 0.5em; }
+dd { margin-left: 1.5em; }
+</style>
+)";
+
+// A count with thousands separated by commas: 10000 gives "10,000".
+std::string count(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+// The index of every key, for the panels that pick their items by statistic and month.
+using KeyId = std::tuple<int, int, int, int>;
+KeyId id_of(const MeasureKey& k) {
+  return {static_cast<int>(k.statistic), k.station, k.other, k.at};
+}
+
+class Writer {
+ public:
+  Writer(const JobSeries& job, const Comparison& c, const SourceNames& names)
+      : job_(job), c_(c), names_(names) {
+    for (std::size_t i = 0; i < c.keys.size(); ++i) index_[id_of(c.keys[i])] = i;
+    outside_ = outside_warnings(c);
+    repeated_ = repeated_warnings(job);
+    flagged_.assign(c.keys.size(), false);
+    for (const OutsideWarning& w : outside_) flagged_[w.key] = true;
+    dots_ = static_cast<int>(c.traces.size()) < kTracesForInterval;
+  }
+
+  std::string page() {
+    out_ = kHead;
+    out_ += "<title>Synthetic flows against the record: " + escaped(first_title()) + "</title>\n";
+    out_ += kStyle;
+    out_ += "</head>\n<body>\n";
+    out_ += "<h1>Do the synthetic flows keep the record&#39;s statistics?</h1>\n";
+    facts();
+    warnings();
+    legend();
+    monthly();
+    pairs();
+    droughts();
+    durations();
+    definitions();
+    out_ += "</body>\n</html>\n";
+    return std::move(out_);
+  }
+
+ private:
+  std::string first_title() const {
+    return job_.labels.titles.empty() ? std::string() : job_.labels.titles.front();
+  }
+  std::string station(int s) const {
+    return std::to_string(job_.stations[static_cast<std::size_t>(s)].station);
+  }
+  int calendar(int position) const { return calendar_month(position, job_.labels.opening_month); }
+  std::size_t key(Statistic st, int s, int other, int at) const {
+    return index_.at({static_cast<int>(st), s, other, at});
+  }
+  int traces() const { return static_cast<int>(c_.traces.size()); }
+
+  // Where a statistic lies: "station 102, March", "stations 102 and 103, March",
+  // "station 102, 5% of the months" (the flow exceeded in them).
+  std::string where(const MeasureKey& k) const {
+    std::string s = k.other >= 0 ? "stations " + station(k.station) + " and " + station(k.other)
+                                 : "station " + station(k.station);
+    if (k.statistic == Statistic::Duration)
+      s += ", " + tick_label(kDurationPercent[static_cast<std::size_t>(k.at)], 1) +
+           "% of the months";
+    else if (k.at > 0)
+      s += ", " + month_name(calendar(k.at));
+    return s;
+  }
+
+  std::string tooltip(std::size_t i) const {
+    const MeasureKey& k = c_.keys[i];
+    const auto& q = c_.spread[i];
+    std::string t = statistic_title(k.statistic) + ", " + where(k) + "\nrecorded " +
+                    shown(c_.recorded[i], k.statistic);
+    if (traces() > 0)
+      t += "\ntraces: 2.5% " + shown(q[0], k.statistic) + ", quartiles " +
+           shown(q[1], k.statistic) + " and " + shown(q[3], k.statistic) + ", median " +
+           shown(q[2], k.statistic) + ", 97.5% " + shown(q[4], k.statistic);
+    return t;
+  }
+
+  BoxItem item(std::size_t i, std::string label) const {
+    BoxItem it;
+    it.label = std::move(label);
+    it.spread = c_.spread[i];
+    if (dots_)
+      for (const std::vector<double>& t : c_.traces) it.traces.push_back(t[i]);
+    it.recorded = c_.recorded[i];
+    it.outside = flagged_[i];
+    it.tooltip = tooltip(i);
+    return it;
+  }
+
+  // A panel of the twelve months of one statistic.
+  std::string months_panel(Statistic st, int s, int other, const std::string& title) const {
+    BoxPanel p;
+    p.title = title;
+    p.dots = dots_;
+    for (int m = 1; m <= 12; ++m)
+      p.items.push_back(item(key(st, s, other, m), month_abbreviation(calendar(m)).substr(0, 1)));
+    return box_panel_svg(p);
+  }
+
+  void facts() {
+    const JobLabels& l = job_.labels;
+    out_ += "<p>Deck <code>" + escaped(names_.deck) + "</code>, cards of its run <code>" +
+            escaped(names_.cards) + "</code>, job " + std::to_string(l.job) + ":</p>\n";
+    out_ += "<pre class=\"titles\">";
+    for (const std::string& t : l.titles) out_ += escaped(t) + "\n";
+    out_ += "</pre>\n<table>\n";
+    std::string stations;
+    for (std::size_t s = 0; s < job_.stations.size(); ++s)
+      stations += (s > 0 ? ", " : "") + station(static_cast<int>(s));
+    row("Stations", stations);
+    const int last_year = l.first_year + l.record_years - 1 + (l.opening_month > 1 ? 1 : 0);
+    row("Record",
+        month_name(l.opening_month) + " " + std::to_string(l.first_year) + " to " +
+            month_name(calendar(12)) + " " + std::to_string(last_year) + ", " +
+            std::to_string(l.record_years) + " years, in the deck&#39;s flow units",
+        true);
+    for (const StationSeries& s : job_.stations) {
+      int missing = 0;
+      for (double q : s.recorded) missing += defined(q) ? 0 : 1;
+      if (missing > 0)
+        row("", "station " + std::to_string(s.station) + ": " + std::to_string(missing) +
+                    (missing == 1 ? " month" : " months") +
+                    " missing in the deck (reconstituted by the run), left out here");
+    }
+    std::string gen = count(l.generated_years) + " years, as punched (whole units)";
+    row("Generated", gen);
+    std::string tr = count(traces()) + " of " + std::to_string(l.record_years) +
+                     " years each, as long as the record";
+    const int left = l.generated_years - traces() * l.record_years;
+    if (left == 1) tr += "; the last generated year is not used";
+    if (left > 1) tr += "; the last " + count(left) + " generated years are not used";
+    row("Traces", tr);
+    out_ += "</table>\n";
+  }
+
+  void row(const std::string& head, const std::string& text, bool raw = false) {
+    out_ +=
+        "<tr><th>" + escaped(head) + "</th><td>" + (raw ? text : escaped(text)) + "</td></tr>\n";
+  }
+
+  void warnings() {
+    out_ += "<h2 id=\"warnings\">Warnings</h2>\n";
+    const bool any = !outside_.empty() || !repeated_.empty();
+    out_ += any ? "<div class=\"warnings\">\n" : "<div class=\"ok\">\n";
+    if (repeated_.empty()) {
+      out_ +=
+          "<p>No month in which the generated flows pile up at their largest or smallest "
+          "value.</p>\n";
+    } else {
+      out_ +=
+          "<p>Months in which a bound or a floor holds many generated flows at one value "
+          "(at least 5% of them, at the largest or the smallest generated flow of the "
+          "month, more often than in the record):</p>\n<ul>\n";
+      for (const RepeatedWarning& r : repeated_) out_ += "<li>" + repeated_text(r) + "</li>\n";
+      out_ += "</ul>\n";
+    }
+    if (traces() < kTracesForInterval) {
+      out_ += "<p>The run gives " + std::to_string(traces()) + " trace" +
+              (traces() == 1 ? "" : "s") +
+              " as long as the record: too few to tell the central "
+              "95% of the traces (that takes " +
+              std::to_string(kTracesForInterval) + " traces, a run of at least " +
+              count(kTracesForInterval * job_.labels.record_years) +
+              " years), so no recorded statistic is tested against it. The charts show each "
+              "trace&#39;s value as a dot.</p>\n";
+    } else if (outside_.empty()) {
+      out_ += "<p>Every recorded statistic lies within the central 95% of the traces.</p>\n";
+    } else {
+      out_ += "<p>" + count(static_cast<long>(outside_.size())) + " of the " + count(compared()) +
+              " recorded statistics lie outside the central 95% "
+              "of the " +
+              count(traces()) +
+              " traces. A generator that keeps every "
+              "statistic of the record would still leave about 1 in 20 outside by chance, "
+              "here about " +
+              std::to_string((compared() + 10) / 20) + ".</p>\n";
+      out_ +=
+          "<table>\n<tr><th>statistic</th><th>where</th><th>recorded</th>"
+          "<th>central 95% of the traces</th></tr>\n";
+      for (const OutsideWarning& w : outside_) {
+        const MeasureKey& k = c_.keys[w.key];
+        out_ += "<tr><td>" + escaped(statistic_title(k.statistic)) + "</td><td>" +
+                escaped(where(k)) + "</td><td class=\"num\">" + shown(w.recorded, k.statistic) +
+                "</td><td class=\"num\">" + shown(w.low, k.statistic) + " to " +
+                shown(w.high, k.statistic) + "</td></tr>\n";
+      }
+      out_ += "</table>\n";
+    }
+    out_ += "</div>\n";
+  }
+
+  // The statistics with a recorded value and a spread over the traces.
+  int compared() const {
+    int n = 0;
+    for (std::size_t i = 0; i < c_.keys.size(); ++i)
+      n += defined(c_.recorded[i]) && defined(c_.spread[i][0]) ? 1 : 0;
+    return n;
+  }
+
+  std::string repeated_text(const RepeatedWarning& r) const {
+    const std::string month = month_name(calendar(r.position));
+    const std::string value = flow_text(r.value);
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * r.count / r.generated);
+    std::string t = "Station " + station(r.station) + ", " + month + ": " + count(r.count) +
+                    " of " + count(r.generated) + " generated flows (" + share + ") are " + value +
+                    ", the " + (r.upper ? "largest" : "smallest") + " generated " + month +
+                    " flow: " + (r.upper ? "an upper bound" : "a floor") + " at work. " +
+                    std::to_string(r.recorded_beyond) + " of the " + std::to_string(r.recorded) +
+                    " recorded " + month + " flows lie " + (r.upper ? "above " : "below ") + value;
+    if (r.recorded_at > 0) t += " (" + std::to_string(r.recorded_at) + " at " + value + ")";
+    return escaped(t + ".");
+  }
+
+  void legend() {
+    out_ += "<p>";
+    if (dots_)
+      out_ += "Each blue dot is one trace&#39;s value of the statistic";
+    else
+      out_ +=
+          "Each box is the spread of a statistic over the traces: the box holds the middle "
+          "half (25% to 75%), the dark line is the median, the whiskers reach the central "
+          "95% (2.5% to 97.5%)";
+    out_ +=
+        "; the red diamond is the record&#39;s value, yellow and ringed when it lies outside "
+        "the central 95%. The pointer resting on a month shows its numbers. Months run in "
+        "the order of the analysis year.</p>\n";
+  }
+
+  void monthly() {
+    out_ += "<h2 id=\"monthly\">Monthly statistics, recorded against generated</h2>\n";
+    const Statistic stats[] = {Statistic::FlowMean, Statistic::FlowStdDev, Statistic::FlowSkew,
+                               Statistic::LogMean,  Statistic::LogStdDev,  Statistic::LogSkew,
+                               Statistic::LagOne};
+    for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
+      out_ += "<h3>Station " + station(s) + "</h3>\n<div class=\"panels\">\n";
+      for (Statistic st : stats) out_ += months_panel(st, s, -1, statistic_title(st));
+      out_ += "</div>\n";
+    }
+  }
+
+  void pairs() {
+    const int n = static_cast<int>(job_.stations.size());
+    if (n < 2) return;
+    out_ +=
+        "<h2 id=\"pairs\">Same-month correlations between stations</h2>\n"
+        "<div class=\"panels\">\n";
+    for (int s = 0; s < n; ++s)
+      for (int j = s + 1; j < n; ++j)
+        out_ += months_panel(Statistic::SameMonth, s, j,
+                             "Stations " + station(s) + " and " + station(j));
+    out_ += "</div>\n";
+  }
+
+  void droughts() {
+    out_ += "<h2 id=\"droughts\">Droughts and annual totals</h2>\n";
+    const std::pair<Statistic, const char*> stats[] = {
+        {Statistic::Lowest12, "Lowest 12 months"}, {Statistic::Lowest24, "Lowest 24 months"},
+        {Statistic::Lowest54, "Lowest 54 months"}, {Statistic::AnnualLowest, "Lowest year"},
+        {Statistic::AnnualMean, "Annual mean"},    {Statistic::AnnualStdDev, "Annual std dev"},
+        {Statistic::AnnualSkew, "Annual skew"},    {Statistic::AnnualLagOne, "Annual lag one"}};
+    for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
+      out_ += "<h3>Station " + station(s) + "</h3>\n<div class=\"panels\">\n";
+      for (const auto& [st, title] : stats) {
+        BoxPanel p;
+        p.title = title;
+        p.dots = dots_;
+        p.width = 145;
+        p.items.push_back(item(key(st, s, -1, -1), ""));
+        out_ += box_panel_svg(p);
+      }
+      out_ += "</div>\n";
+    }
+  }
+
+  void durations() {
+    out_ +=
+        "<h2 id=\"duration\">Flow-duration curves</h2>\n<p>The flow exceeded in a given "
+        "share of the months: the record in red, the median of the traces in blue within "
+        "the band of their central 95%.</p>\n<div class=\"panels\">\n";
+    for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
+      DurationPanel p;
+      p.title = "Station " + station(s);
+      for (int d = 0; d < static_cast<int>(kDurationPercent.size()); ++d) {
+        const std::size_t i = key(Statistic::Duration, s, -1, d);
+        p.percent.push_back(kDurationPercent[static_cast<std::size_t>(d)]);
+        p.recorded.push_back(c_.recorded[i]);
+        p.low.push_back(c_.spread[i][0]);
+        p.mid.push_back(c_.spread[i][2]);
+        p.high.push_back(c_.spread[i][4]);
+      }
+      out_ += duration_panel_svg(p);
+    }
+    out_ += "</div>\n";
+  }
+
+  void definitions() {
+    out_ += R"(<h2 id="definitions">What the statistics are</h2>
+<dl>
+<dt>The record and the traces</dt>
+<dd>The record is the months the deck holds; a month missing in the deck, which the run
+reconstitutes, is left out. A trace is a run of generated years as long as the record, taken in
+the order generated. Every statistic is measured the same way on the record and on each trace,
+in double precision; the generated flows are those of the card file, in whole flow units.</dd>
+<dt>Mean, standard deviation and skew of the flows and of the logarithms</dt>
+<dd>For the n values x of a month: the mean, the standard deviation
+&radic;(&Sigma;(x &minus; mean)&sup2; / (n &minus; 1)) and the skew
+n &Sigma;(x &minus; mean)&sup3; / ((n &minus; 1)(n &minus; 2) sd&sup3;). The logarithms are
+log<sub>10</sub>(flow + increment), the increment of each month taken from the record as the
+program takes it (one hundredth of the mean recorded flow, at least 0.1, raised by the most
+negative recorded flow) and used for the traces too; a skew of logarithms whose standard
+deviation is below 0.0005 is 0. The recorded means and standard deviations of the logarithms
+are those of the program&#39;s FREQUENCY STATISTICS; its skews, summed in 4-byte reals from the
+cubes of the logarithms, can differ from these in the second or third decimal.</dd>
+<dt>Correlation with the month before, same-month correlation</dt>
+<dd>The product-moment correlation of the normal standard deviates of the logarithms, as the
+program correlates them: each logarithm standardised with its month&#39;s mean and standard
+deviation and, when the month&#39;s skew g is not 0, transformed by Wilson-Hilferty,
+6 (&#8731;(g u / 2 + 1) &minus; 1) / g + g / 6. The correlation with the month before pairs each
+month with the month before it at the same station (the first month of the analysis year with
+the last of the year before; the record&#39;s first month has none); the same-month correlation
+pairs two stations in the same month. Only pairs of months both present count; a month whose
+standard deviation of logarithms is below 0.0001 gives 0. The program&#39;s RAW CORRELATION
+COEFFICIENTS take the statistics after its adjustments for short records and its consistency
+tests: a station adjusted there can differ here in the last digits.</dd>
+<dt>Lowest 12-, 24- and 54-month volumes</dt>
+<dd>The smallest sum of that many consecutive months; in the record a sum never spans a missing
+month.</dd>
+<dt>Annual totals</dt>
+<dd>The sum of the twelve months of each analysis year (in the record, of the years with no
+month missing): their mean, standard deviation and skew as above, their product-moment
+correlation with the total of the year before, and the lowest of them.</dd>
+<dt>Flow duration</dt>
+<dd>The flow exceeded in a given share p of the months: the quantile 1 &minus; p of the
+months&#39; flows.</dd>
+<dt>Quantiles</dt>
+<dd>The quantile q of n sorted values interpolates linearly between the order statistics, at
+position (n &minus; 1) q counted from 0. The central 95% of the traces runs from their 2.5%
+quantile to their 97.5% quantile.</dd>
+</dl>
+)";
+  }
+
+  const JobSeries& job_;
+  const Comparison& c_;
+  const SourceNames& names_;
+  std::map<KeyId, std::size_t> index_;
+  std::vector<OutsideWarning> outside_;
+  std::vector<RepeatedWarning> repeated_;
+  std::vector<bool> flagged_;
+  bool dots_ = false;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string validation_page(const JobSeries& job, const Comparison& c, const SourceNames& names) {
+  return Writer(job, c, names).page();
+}
+
+}  // namespace flowsynth::validate

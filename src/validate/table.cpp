@@ -1,0 +1,69 @@
+// The tidy CSV of the validation report's numbers (declared in page.h).
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "validate/labels.h"
+#include "validate/page.h"
+
+namespace flowsynth::validate {
+namespace {
+
+// Flows and volumes with three decimals, pure numbers with six, rounded to nearest (to_chars
+// gives the same digits on every machine); an undefined value is empty.
+void append_number(std::string& out, double v, Statistic s) {
+  if (!defined(v)) return;
+  char buf[64];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, in_flow_units(s) ? 3 : 6);
+  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string_view::npos) t.remove_prefix(1);
+  out += t;
+}
+
+}  // namespace
+
+std::string validation_csv(const JobSeries& job, const Comparison& c) {
+  std::string out =
+      "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
+      "value\n";
+  out.reserve(c.keys.size() * (c.traces.size() + 6) * 56);
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    const MeasureKey& k = c.keys[i];
+    std::string head = statistic_name(k.statistic);
+    head += "," + std::to_string(job.stations[static_cast<std::size_t>(k.station)].station) + ",";
+    if (k.other >= 0)
+      head += std::to_string(job.stations[static_cast<std::size_t>(k.other)].station);
+    head += ",";
+    if (k.statistic != Statistic::Duration && k.at > 0)
+      head += std::to_string(calendar_month(k.at, job.labels.opening_month));
+    head += ",";
+    if (k.statistic == Statistic::Duration)
+      head += std::to_string(static_cast<int>(kDurationPercent[static_cast<std::size_t>(k.at)]));
+    head += ",";
+    out += head + "recorded,,,";
+    append_number(out, c.recorded[i], k.statistic);
+    out += '\n';
+    for (std::size_t t = 0; t < c.traces.size(); ++t) {
+      char trace[16];
+      const auto end = std::to_chars(trace, trace + sizeof trace, t + 1).ptr;
+      out += head;
+      out += "trace,";
+      out.append(trace, end);
+      out += ",,";
+      append_number(out, c.traces[t][i], k.statistic);
+      out += '\n';
+    }
+    if (c.traces.empty()) continue;
+    for (std::size_t q = 0; q < kSpreadQuantiles.size(); ++q) {
+      char quant[16];
+      std::snprintf(quant, sizeof quant, "%g", kSpreadQuantiles[q]);
+      out += head + "traces,," + quant + ",";
+      append_number(out, c.spread[i][q], k.statistic);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+}  // namespace flowsynth::validate
