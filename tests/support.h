@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "driver/run.h"
+#include "job/job.h"
+#include "job/messages.h"
 #include "records/errors.h"
 #include "records/units.h"
 
@@ -63,5 +65,19 @@ struct Io {
   Units units;
   explicit Io(const std::string& deck_text = "");
 };
+
+// Runs `stage`, a stage of job J on `io`, which is to end the job: writes what the job loop
+// writes of its end (the report line of a data error, the note on standard error) and returns
+// true; false when the stage ran to its end.
+template <class Stage>
+bool ends_the_job(Job& J, Io& io, Stage stage) {
+  try {
+    stage();
+  } catch (const JobEnd& e) {
+    report_job_end(J, io.units, e);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace flowsynth::test

@@ -2,7 +2,7 @@
 // the same month and with every station in the preceding month.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -10,11 +10,12 @@
 #include <limits>
 #include <string_view>
 
-#include "driver/messages.h"
-#include "gen/scratch.h"
+#include "job/messages.h"
 #include "records/fields.h"
 #include "records/heading.h"
+#include "records/notes.h"
 #include "records/record.h"
+#include "records/scratch.h"
 #include "stats/adjusted.h"
 
 namespace flowsynth {

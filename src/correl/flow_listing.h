@@ -2,7 +2,7 @@
 // flow records of scratch file B.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

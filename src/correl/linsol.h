@@ -1,7 +1,7 @@
 // Solver of the normal equations of a standardized multiple regression.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 
 namespace flowsynth {
 

@@ -1,7 +1,7 @@
 // Reconstitution of missing months by multiple regression plus a random component.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 
 namespace flowsynth {
 

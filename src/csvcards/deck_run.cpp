@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/job.h"
 #include "driver/run.h"
 #include "gen/generation.h"
 #include "gen/passes.h"
+#include "job/job.h"
 #include "records/errors.h"
 
 namespace flowsynth::csvcards {
@@ -225,7 +225,8 @@ DeckRun run_deck(InUnit& deck) {
         } else {
           stage = run_stage(J, io, stage);
         }
-      } catch (const JobEnd&) {
+      } catch (const JobEnd& e) {
+        report_job_end(J, io, e);
         stage = Stage::Search;
         done = false;
       }

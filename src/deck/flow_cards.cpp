@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "driver/messages.h"
+#include "job/messages.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -52,8 +52,7 @@ int station_slot(Job& J, Units& io) {
   if (J.NSTA > MAXSTA) {
     std::string taken;
     for (int k = 1; k <= MAXSTA; ++k) taken += (k > 1 ? ", " : "") + station_with_cards(J, k);
-    dimension_exceeded(J, io,
-                       "station " + std::to_string(J.ISTCD) +
+    dimension_exceeded(J, "station " + std::to_string(J.ISTCD) +
                            " would be a sixth station; at most 5 fit; the stations taken are " +
                            taken);
   }
@@ -193,13 +192,13 @@ void read_flow_cards(Job& J, Units& io) {
     const int k = station_slot(J, io);
     J.IYR = J.IYRCD - J.IYRA;
     if (J.IPASS == 1 && J.IYR > J.NYRS) J.NYRS = J.IYR;
-    if (J.IYR <= 0 || J.IYR > J.NYRS) unacceptable_year(J, io, J.IYRCD, year_outside(J));
+    if (J.IYR <= 0 || J.IYR > J.NYRS) unacceptable_year(J.IYRCD, year_outside(J));
     store_flows(J, k);
   }
 
   J.NSTA1 = J.NSTA + 1;
   if (J.NYRS > MAXYRS || J.NSTA + J.NCOMB > MAXSTA || J.NSTA <= 0)
-    dimension_exceeded(J, io, table_exceeded(J));
+    dimension_exceeded(J, table_exceeded(J));
   J.NSTAP(J.IPASS) = J.NSTA;
   J.NSTA2 = 2 * J.NSTA;
 

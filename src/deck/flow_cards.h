@@ -1,7 +1,7 @@
 // Flow cards and the station table: the recorded flows of each station by slot and month.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

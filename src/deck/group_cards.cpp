@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "driver/messages.h"
+#include "job/messages.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -35,13 +35,13 @@ constexpr int kMaxTests = 5;         // entries of INDEP and IDEP
 // A count read from the deck must fit its table; anything else ends the job. The diagnostic
 // reads "<asks> 6 <things>; at most 5 fit", as "combination 1 has 6 stations; at most 5 fit",
 // and names `card` (0: the card last read).
-void check_count(Job& J, Units& io, int count, int limit, const std::string& asks,
+void check_count(const Job& J, int count, int limit, const std::string& asks,
                  const char* things, int card = 0) {
   if (count >= 0 && count <= limit) return;
   std::string why = asks + " " + std::to_string(count) + " " + things;
   why += count < 0 ? "; the number must be 0 to " + std::to_string(limit)
                    : "; at most " + std::to_string(limit) + " fit";
-  dimension_exceeded(J, io, why, card);
+  dimension_exceeded(J, why, card);
 }
 
 // Combination card and ratio card of combination m.
@@ -52,7 +52,7 @@ void read_combination(Job& J, Units& io, int m) {
     const std::string card = "the combination card of combination " + number;
     RecordReader r(*io.deck, kGroupCard, card.c_str());
     n = r.i(Field{"number of stations of combination", m});
-    check_count(J, io, n, kMaxGroupEntries, "combination " + number + " has", "stations");
+    check_count(J, n, kMaxGroupEntries, "combination " + number + " has", "stations");
     for (int l = 1; l <= n; ++l) J.ICOMB(m, l) = r.i(Field{"station", l, "of the combination"});
   }
   write(*io.report, kCombEcho, m, n, each(1, n, [&](int l) { return J.ICOMB(m, l); }));
@@ -75,7 +75,7 @@ void read_tandem_group(Job& J, Units& io, int t) {
     RecordReader r(*io.deck, kGroupCard, card.c_str());
     J.IDSTA(t) = r.i(Field{"downstream station"});
     n = r.i(Field{"number of upstream stations"});
-    check_count(J, io, n, kMaxGroupEntries, "tandem group " + std::to_string(t) + " has",
+    check_count(J, n, kMaxGroupEntries, "tandem group " + std::to_string(t) + " has",
                 "upstream stations");
     for (int l = 1; l <= n; ++l) J.IUSTA(t, l) = r.i(Field{"upstream station", l});
   }
@@ -96,17 +96,17 @@ void build_month_table(Job& J) {
 // The counts of the job-control cards are about the second job-control card, whatever cards
 // have been read since.
 void read_group_cards(Job& J, Units& io) {
-  check_count(J, io, J.NCOMB, kMaxCombinations, "NCOMB asks for", "combinations",
+  check_count(J, J.NCOMB, kMaxCombinations, "NCOMB asks for", "combinations",
               control_card(J, 2));
   for (int m = 1; m <= J.NCOMB; ++m) read_combination(J, io, m);
 
-  check_count(J, io, J.NTNDM, kMaxTandemGroups, "NTNDM asks for", "tandem groups",
+  check_count(J, J.NTNDM, kMaxTandemGroups, "NTNDM asks for", "tandem groups",
               control_card(J, 2));
   for (int t = 1; t <= J.NTNDM; ++t) read_tandem_group(J, io, t);
 }
 
 void read_consistency_cards(Job& J, Units& io) {
-  check_count(J, io, J.NCSTY, kMaxTests, "NCSTY asks for", "consistency tests", control_card(J, 2));
+  check_count(J, J.NCSTY, kMaxTests, "NCSTY asks for", "consistency tests", control_card(J, 2));
   if (J.NCSTY <= 0) return;
   write(*io.report, kConsistencyHeading);
   for (int j = 1; j <= J.NCSTY; ++j) {

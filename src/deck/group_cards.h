@@ -2,7 +2,7 @@
 // consistency-test cards, and the statistics cards of a job that works from statistics.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -7,14 +7,14 @@
 // statistics (IGNRL = 1) each slot has a single preceding-month card, with itself. Then for each
 // slot the mean card, and without generalized statistics the standard-deviation, skew and
 // increment cards.
-#include "deck/group_cards.h"
 #include "deck/flow_cards.h"
+#include "deck/group_cards.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "driver/messages.h"
+#include "job/messages.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -55,10 +55,9 @@ PairNumbers read_correlation_card(Job& J, Units& io, int k, int j, const std::st
 }
 
 // DATA OUT OF ORDER for a correlation card that names other stations than slots k and `other`.
-[[noreturn]] void pair_out_of_order(Job& J, Units& io, const std::string& name,
+[[noreturn]] void pair_out_of_order(const Job& J, const std::string& name,
                                     const PairNumbers& p, int k, int other) {
-  data_out_of_order(J, io,
-                    name + " is for stations " + std::to_string(p.first) + " and " +
+  data_out_of_order(name + " is for stations " + std::to_string(p.first) + " and " +
                         std::to_string(p.second) + "; stations " + std::to_string(J.ISTA(k)) +
                         " and " + std::to_string(J.ISTA(other)) + " were expected");
 }
@@ -74,8 +73,7 @@ void read_statistics_card(Job& J, Units& io, const Layout& layout, const char* c
   const int station = r.i(Field{"station number"});
   for (int i = 1; i <= 12; ++i) table(i, k) = r.f(Field{value, i});
   if (station != J.ISTA(k))
-    data_out_of_order(J, io,
-                      std::string("the ") + card + " is for station " + std::to_string(station) +
+    data_out_of_order(std::string("the ") + card + " is for station " + std::to_string(station) +
                           "; station " + expected + " was expected");
 }
 
@@ -97,7 +95,7 @@ void read_current_month_cards(Job& J, Units& io, int k) {
     const PairNumbers p = read_correlation_card(J, io, k, j, name);
     J.RAV(k, j) = J.CORR(1, k, j);
     if (J.IGNRL == 1) J.ISTA(k) = p.first;
-    if (p.first != J.ISTA(k) || p.second != J.ISTA(j)) pair_out_of_order(J, io, name, p, k, j);
+    if (p.first != J.ISTA(k) || p.second != J.ISTA(j)) pair_out_of_order(J, name, p, k, j);
     for (int i = 1; i <= 12; ++i) J.CORR(i, j, k) = J.CORR(i, k, j);
   }
 }
@@ -118,10 +116,9 @@ void read_preceding_month_cards(Job& J, Units& io, int k) {
     if (p.first != J.ISTA(k) || p.second != J.ISTA(other)) {
       // The first station's card with itself sets its number from both columns: they must agree.
       if (k == 1 && other == 1)
-        data_out_of_order(J, io,
-                          name + " is for stations " + std::to_string(p.first) + " and " +
+        data_out_of_order(name + " is for stations " + std::to_string(p.first) + " and " +
                               std::to_string(p.second) + "; it must name one station twice");
-      pair_out_of_order(J, io, name, p, k, other);
+      pair_out_of_order(J, name, p, k, other);
     }
   }
 }
@@ -147,8 +144,7 @@ void read_station_statistics(Job& J, Units& io, int k) {
 void read_statistics_cards(Job& J, Units& io) {
   // NSTA comes from the job-control card here and sizes every loop below.
   if (J.NSTA < 1 || J.NSTA > MAXSTA)
-    dimension_exceeded(J, io,
-                       "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
+    dimension_exceeded(J, "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
                            " of statistics; " +
                            (J.NSTA < 1 ? "at least 1 is needed" : "at most 5 fit"),
                        control_card(J, 1));
@@ -166,8 +162,7 @@ void read_statistics_cards(Job& J, Units& io) {
   // only: a job from statistics cards keeps no tandem group (NUPST stays 0, as the set-up of
   // the slots leaves it) and runs no consistency test.
   if (J.NSTA + J.NCOMB > MAXSTA)
-    dimension_exceeded(J, io,
-                       "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
+    dimension_exceeded(J, "NSTA asks for " + count_of(J.NSTA, "station", "stations") +
                            " and NCOMB for " + count_of(J.NCOMB, "combination", "combinations") +
                            ": " + std::to_string(J.NSTA + J.NCOMB) + " slots; at most 5 fit",
                        control_card(J, 2));

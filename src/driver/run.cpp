@@ -11,14 +11,15 @@
 #include "correl/reconstitute.h"
 #include "deck/flow_cards.h"
 #include "deck/group_cards.h"
-#include "driver/messages.h"
 #include "gen/chain.h"
 #include "gen/consistency.h"
 #include "gen/from_general.h"
 #include "gen/generation.h"
 #include "gen/passes.h"
 #include "gen/schedule.h"
+#include "job/messages.h"
 #include "records/errors.h"
+#include "records/notes.h"
 #include "records/record.h"
 #include "stats/adjusted.h"
 #include "stats/extension.h"
@@ -42,6 +43,14 @@ const Layout kPromptReport("(' Enter Output Unit 3  : ',$)");
 const Layout kPromptCards("(' Enter Output Unit 13 : ',$)");
 const Layout kConsoleReport("(T25,'Unit 3')");
 const Layout kConsoleCards("(T25,'Unit 13')");
+
+// The report lines of the data errors.
+const Layout kDimension(
+    "(/,' DIMENSION EXCEEDED',5X,'NYRS',I4,5X,'NSTA',I3,5X,'NCOMB',I3,5X,'IPASS',I3)");
+const Layout kOutOfOrder("(/,' DATA OUT OF ORDER')");
+const Layout kYear("(/,' UNACCEPTABLE YEAR',I5)");
+const Layout kMonth("(/,' UNACCEPTABLE MONTH',I5)");
+const Layout kInconsistent("(' CORRELATION MATRIX INCONSISTENT')");
 
 bool is_title_card(const Word& w) { return w[0] == 'A' && w[1] == ' ' && w[2] == ' ' && w[3] == ' '; }
 
@@ -131,18 +140,17 @@ Stage start_job(Job& J, Units& io) {
   // A month outside the year would number the months of the analysis year, and place the
   // projections, outside the calendar.
   if (J.IMNTH < 1 || J.IMNTH > 12)
-    unacceptable_month(J, io, J.IMNTH,
+    unacceptable_month(J.IMNTH,
                        "columns 9-16 (IMNTH, month that opens the analysis year): month " +
                            std::to_string(J.IMNTH) + " is not a month 1-12",
                        control_card(J, 1));
   if (J.NPROJ > 0 && (J.MTHPJ < 1 || J.MTHPJ > 12))
-    unacceptable_month(J, io, J.MTHPJ,
+    unacceptable_month(J.MTHPJ,
                        "columns 49-56 (MTHPJ, month that starts the projections): month " +
                            std::to_string(J.MTHPJ) + " is not a month 1-12",
                        control_card(J, 2));
   if (static_cast<long long>(J.LYRPJ) - J.IYRA >= 100)
-    dimension_exceeded(J, io,
-                       "the last projection year " + std::to_string(J.LYRPJ) +
+    dimension_exceeded(J, "the last projection year " + std::to_string(J.LYRPJ) +
                            " is 100 or more years after the first year " + std::to_string(J.IYRA) +
                            " (at most " + std::to_string(J.IYRA + 99) + ")");
 
@@ -202,7 +210,7 @@ Stage run_stage(Job& J, Units& io, Stage stage, const RunLimits& limits) {
       record_extension(J, io);
       return Stage::T4;
     case Stage::T4:
-      normal_deviates(J);
+      deviates_from_logarithms(J);
       compute_correlations(J);
       return Stage::T5;
     case Stage::T5:
@@ -259,6 +267,24 @@ void cap(int& value, int bound) {
 }
 }  // namespace
 
+void report_job_end(Job& J, Units& io, const JobEnd& e) {
+  switch (e.report) {
+    case JobEnd::Report::kNone: break;
+    case JobEnd::Report::kDimensionExceeded:
+      write(*io.report, kDimension, e.values[0], e.values[1], e.values[2], e.values[3]);
+      break;
+    case JobEnd::Report::kDataOutOfOrder: write(*io.report, kOutOfOrder); break;
+    case JobEnd::Report::kUnacceptableYear: write(*io.report, kYear, e.values[0]); break;
+    case JobEnd::Report::kUnacceptableMonth: write(*io.report, kMonth, e.values[0]); break;
+    case JobEnd::Report::kCorrelationMatrixInconsistent: write(*io.report, kInconsistent); break;
+  }
+  if (e.why.empty()) return;
+  // Every job abandoned or cut short is noted here, and counted for the exit status.
+  J.NJCUT += 1;
+  deck_note(io, e.card,
+            e.why + "; job " + std::to_string(J.JOBNO) + (e.abandoned ? " abandoned" : " ended"));
+}
+
 void run_jobs(Job& J, Units& io, const RunLimits& limits) {
   Stage stage = Stage::Search;
   while (stage != Stage::RunEnd) {
@@ -266,7 +292,8 @@ void run_jobs(Job& J, Units& io, const RunLimits& limits) {
     if (from == Stage::Search && limits.max_jobs > 0 && J.JOBNO >= limits.max_jobs) return;
     try {
       stage = run_stage(J, io, stage, limits);
-    } catch (const JobEnd&) {
+    } catch (const JobEnd& e) {
+      report_job_end(J, io, e);
       stage = Stage::Search;
     }
     if (from == Stage::Search && stage == Stage::PassStart) {

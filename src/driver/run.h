@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/job.h"
+#include "job/job.h"
+#include "job/messages.h"
 #include "records/heading.h"
 #include "records/units.h"
 
@@ -37,6 +38,11 @@ struct RunLimits {
 // Carries out one stage and returns the next. Data errors end the job (JobEnd) and fatal input
 // errors the run (FatalError); both are left to the caller.
 Stage run_stage(Job& J, Units& io, Stage stage, const RunLimits& limits = {});
+
+// What the end of a job short of its last stage writes, where the job loop catches it: the report
+// line of a data error, and the line on standard error that says why, counted in NJCUT for the
+// exit status.
+void report_job_end(Job& J, Units& io, const JobEnd& e);
 
 // Runs the job loop over open units until the ending job. FatalError propagates.
 void run_jobs(Job& J, Units& io, const RunLimits& limits = {});

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "driver/job.h"
 #include "gen/model.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -80,7 +80,7 @@ class GenerationChain {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  long long generated_ = 0, listed_ = 0;  // periods through each stage
+  long long generated_ = 0, listed_ = 0;  // periods generated, and converted and listed
   long long taken_ = 0, released_ = 0;    // periods the job took, and is done with
   bool stop_ = false;
   std::exception_ptr failure_;

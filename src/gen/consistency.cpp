@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "correl/linsol.h"
-#include "driver/messages.h"
+#include "job/messages.h"
 #include "records/errors.h"
 #include "records/record.h"
 
@@ -86,11 +86,11 @@ bool triangle_sweep(Job& J) {
 }
 
 // Sweeps until a sweep changes nothing; too many sweeps give up on the job.
-void sweep_until_unchanged(Job& J, Units& io) {
+void sweep_until_unchanged(Job& J) {
   for (;;) {
     const bool changed = triangle_sweep(J);
     J.NSWP += 1;
-    if (J.NSWP > 12 * J.NSTA) correlation_matrix_inconsistent(J, io);
+    if (J.NSWP > 12 * J.NSTA) correlation_matrix_inconsistent();
     if (!changed) return;
   }
 }
@@ -172,12 +172,10 @@ Verdict regression_tests(Job& J, Units& io) {
           if (J.ITRY > 10) {
             // The report says no more than the adjustments above; standard error says why the
             // job stops here.
-            note_job_end(J, io,
-                         "the correlation matrix of " + nth_month(J, m) +
-                             " could not be made consistent: the regression of station " +
-                             std::to_string(J.ISTA(s)) + " stayed inadmissible (DTRMC above 1.0) "
-                             "after ten reductions; no flows generated");
-            throw JobEnd{};
+            job_cut_short("the correlation matrix of " + nth_month(J, m) +
+                          " could not be made consistent: the regression of station " +
+                          std::to_string(J.ISTA(s)) + " stayed inadmissible (DTRMC above 1.0) "
+                          "after ten reductions; no flows generated");
           }
           shrink_system(J, from);
         }
@@ -200,12 +198,12 @@ void consistency_adjustment(Job& J, Units& io) {
     // A restart, with the full bounds.
     J.FACT = 1.0;
     J.NRST += 1;
-    if (J.NRST >= 12 * J.NSTA) correlation_matrix_inconsistent(J, io);
+    if (J.NRST >= 12 * J.NSTA) correlation_matrix_inconsistent();
     Verdict verdict;
     do {
       J.IRED = 0;
       J.NSWP = 0;
-      sweep_until_unchanged(J, io);
+      sweep_until_unchanged(J);
       verdict = regression_tests(J, io);
     } while (verdict == Verdict::kTighter);
     if (verdict == Verdict::kAdmissible) return;

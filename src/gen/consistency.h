@@ -1,7 +1,7 @@
 // Repair of monthly correlation matrices that are not mutually consistent.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

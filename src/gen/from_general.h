@@ -1,7 +1,7 @@
 // Monthly statistics and correlations rebuilt from generalized statistics.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 
 namespace flowsynth {
 

@@ -2,8 +2,8 @@
 // its header, the control lines of a long period and one row (and card) per year.
 #pragma once
 
-#include "driver/job.h"
 #include "gen/model.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

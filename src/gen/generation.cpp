@@ -8,9 +8,9 @@
 
 #include "correl/linsol.h"
 #include "correl/uniran.h"
-#include "driver/messages.h"
 #include "gen/consistency.h"
 #include "gen/ten_power.h"
+#include "job/messages.h"
 #include "records/errors.h"
 #include "records/record.h"
 
@@ -80,7 +80,7 @@ void random_start(Job& J) {
   for (int s = 1; s <= MAXSTA; ++s) J.ZVAL(s) = 0.0;
 }
 
-void projection_start(Job& J, Units& io) {
+void projection_start(Job& J) {
   // IYRA and IMNTH hold the year and month before the analysis period.
   J.IYBEG = J.IYRPJ - J.IYRA;
   J.NYPER = J.LYRPJ - J.IYRA;
@@ -101,8 +101,7 @@ void projection_start(Job& J, Units& io) {
   // from (the month before it holds the missing mark).
   if (J.IYBEG < 1 || mL < 1 || mL > 12 || J.ITLAST < 1 || J.ITLAST > MAXMOS ||
       (J.ITLAST > 1 && J.ITLAST > 12 * J.NYRS + 1))
-    dimension_exceeded(J, io,
-                       "the projections start in month " + std::to_string(J.MTHPJ) + " of " +
+    dimension_exceeded(J, "the projections start in month " + std::to_string(J.MTHPJ) + " of " +
                            std::to_string(J.IYRPJ) + ", outside the recorded years (" +
                            std::to_string(J.IYRA + 1) + "-" + std::to_string(J.IYRA + J.NYRS) +
                            ")",

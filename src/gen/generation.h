@@ -6,8 +6,8 @@
 // normal random component scaled to the unexplained variance.
 #pragma once
 
-#include "driver/job.h"
 #include "gen/model.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -24,7 +24,7 @@ void random_start(Job& J);
 // recorded month before MTHPJ, kept), ZVAL(1..NSTA) from the recorded flow of that month, and
 // IYEAR = IYRPJ - 1. A projection that would start outside the flow table ends the job with
 // DIMENSION EXCEEDED.
-void projection_start(Job& J, Units& io);
+void projection_start(Job& J);
 
 // Deviates Q(t, KFIRST..NSTA) of the tables T for the years IYBEG..NYPER of the period and
 // t > ITLAST, one normal deviate per station and month from the sequence of T's ISEED and IYRAN,

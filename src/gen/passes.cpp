@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "driver/messages.h"
-#include "gen/scratch.h"
+#include "job/messages.h"
 #include "records/errors.h"
 #include "records/heading.h"
 #include "records/record.h"
+#include "records/scratch.h"
 
 namespace flowsynth {
 namespace {
@@ -39,8 +39,7 @@ void read_pass_card(Job& J, Units& io) {
   RecordReader r(*io.deck, kPassCard, card.c_str());
   const int kept = r.i(Field{"number of stations kept"});
   if (kept < 0 || kept > MAXSTA)
-    dimension_exceeded(J, io,
-                       card + " keeps " + std::to_string(kept) + " stations; from 0 to " +
+    dimension_exceeded(J, card + " keeps " + std::to_string(kept) + " stations; from 0 to " +
                            std::to_string(MAXSTA) + " fit");
   J.NSTAPV = kept;
   for (int s = 1; s <= kept; ++s) J.ISTA(s) = r.i(Field{"station kept", s});
@@ -93,10 +92,9 @@ void pass_groups_order(Job& J, Units& io, StationOrder* statistics, StationOrder
   }
 }
 
-[[noreturn]] void kept_station_not_found(Job& J, Units& io, int station, const std::string& why) {
+[[noreturn]] void kept_station_not_found(Units& io, int station, const std::string& why) {
   write(*io.report, kNotFound, station);
-  note_job_end(J, io, why);
-  throw JobEnd{};
+  job_cut_short(why);
 }
 
 // The kept stations are found by forward searches: of the completed flows on B and the station
@@ -113,13 +111,13 @@ void check_kept_stations(Job& J, Units& io) {
     const std::string which = "station " + std::to_string(station) +
                               " kept by the pass card of pass " + std::to_string(J.IPASS);
     if (!statistics.holds(station))
-      kept_station_not_found(J, io, station, which + " is in no earlier pass");
+      kept_station_not_found(io, station, which + " is in no earlier pass");
     if (!flows.holds(station))
-      kept_station_not_found(J, io, station,
+      kept_station_not_found(io, station,
                              which +
                                  " has no completed flows on scratch file B (its pass "
                                  "listed no recorded and reconstituted flows)");
-    kept_station_not_found(J, io, station,
+    kept_station_not_found(io, station,
                            which +
                                " is out of order: the stations kept must follow the order "
                                "of the passes and slots that first held them");
@@ -155,8 +153,7 @@ bool end_of_pass(Job& J, Units& io) {
   J.IPASS += 1;
   page_heading(*io.report, J.STAMP);
   if (J.IPASS > MAXPAS)
-    dimension_exceeded(J, io,
-                       "NPASS asks for " + std::to_string(J.NPASS) + " passes; at most " +
+    dimension_exceeded(J, "NPASS asks for " + std::to_string(J.NPASS) + " passes; at most " +
                            std::to_string(MAXPAS) + " fit");
   read_pass_card(J, io);
   write(*io.report, kPassLines, J.IPASS, each(1, J.NSTAPV, [&](int s) { return J.ISTA(s); }));

@@ -2,7 +2,7 @@
 // keeps from the earlier passes, read back from the scratch files.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

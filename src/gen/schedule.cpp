@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "driver/messages.h"
 #include "gen/chain.h"
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
-#include "gen/scratch.h"
+#include "job/messages.h"
 #include "records/record.h"
+#include "records/scratch.h"
 #include "stats/volumes.h"
 
 namespace flowsynth {
@@ -65,8 +65,7 @@ void save_pass_deviates(Job& J, Units& io) {
     append_generation_record(J, io, s);
     J.IZEND += 1;
     if (J.IZEND > MXZEND)
-      dimension_exceeded(J, io,
-                         "the passes of a period generate more than " + std::to_string(MXZEND) +
+      dimension_exceeded(J, "the passes of a period generate more than " + std::to_string(MXZEND) +
                              " stations, the entries of the end-of-period deviates");
     J.ZEND(J.IZEND) = J.Q(12 * J.NYPER + 1, s);
   }
@@ -92,12 +91,10 @@ void generation_schedule(Job& J, Units& io, int threads) {
   // holds only the last pass's stations.
   if (J.NPASS >= 2 && J.NPROJ > 0) {
     write(*io.report, kProjectionsNeedOnePass);
-    note_job_end(J, io,
-                 "NPROJ " + std::to_string(J.NPROJ) + " asks for projections in a job of " +
-                     std::to_string(J.NPASS) +
-                     " passes; projections need a job of one pass; no flows generated",
-                 control_card(J, 2));
-    return;
+    job_cut_short("NPROJ " + std::to_string(J.NPROJ) + " asks for projections in a job of " +
+                      std::to_string(J.NPASS) +
+                      " passes; projections need a job of one pass; no flows generated",
+                  control_card(J, 2));
   }
   J.IYBEG = 1;
   J.IPASS = 1;
@@ -125,7 +122,7 @@ void generation_schedule(Job& J, Units& io, int threads) {
         step = Step::kPassSetup;
         break;
       case Step::kProjection:
-        projection_start(J, io);
+        projection_start(J);
         J.IPER += 1;
         period_years = J.NYPER;
         step = Step::kPassSetup;
@@ -149,7 +146,7 @@ void generation_schedule(Job& J, Units& io, int threads) {
       case Step::kGenerate:
         if (J.IPER > 0) period_heading(J, io);
         // A period longer than the flow table holds (NYMXG above 100).
-        if (J.NYPER > MAXYRS) dimension_exceeded(J, io);
+        if (J.NYPER > MAXYRS) dimension_exceeded(J);
         if (J.IPASS == 1) J.IYRB = J.IYEAR;  // the later passes repeat the year numbers
         if (ahead != nullptr)
           ahead->next(J, *io.report, io.cards);  // generated, converted and listed

@@ -2,7 +2,7 @@
 // periods that replay the passes of the job in order.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -1,6 +1,6 @@
 #include "gen/ten_power.h"
 
-#include "driver/tables.h"
+#include "job/tables.h"
 
 namespace flowsynth::ten_power_detail {
 

@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "driver/tables.h"
+#include "job/tables.h"
 #include "records/fields.h"
 #include "records/layout.h"
 #include "records/units.h"

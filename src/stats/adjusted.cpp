@@ -6,7 +6,8 @@
 #include <bit>
 #include <cmath>
 
-#include "driver/messages.h"
+#include "job/messages.h"
+#include "records/notes.h"
 
 #include "records/heading.h"
 #include "records/record.h"

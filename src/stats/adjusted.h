@@ -2,7 +2,7 @@
 // and the rebuilt combination series.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -1,7 +1,7 @@
 // Extension of short records from correlated longer ones, and the consistency-test limits.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -9,7 +9,8 @@
 #include <bit>
 #include <cmath>
 
-#include "driver/messages.h"
+#include "job/messages.h"
+#include "records/notes.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -184,7 +185,7 @@ void frequency_statistics(Job& J, Units& io) {
   J.ISTAGE = 0;
 }
 
-void normal_deviates(Job& J) {
+void deviates_from_logarithms(Job& J) {
   for (int s = 1; s <= J.NSTA; ++s) {
     for (int t = 2; t <= last_month(J); ++t) {
       const int m = month_of(t);

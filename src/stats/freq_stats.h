@@ -2,7 +2,7 @@
 // with too few data, and the conversion of logarithms into normal standard deviates.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {
@@ -19,6 +19,6 @@ void statistics_rows(Job& J, Units& io, int s, const char* section);
 void statistics_header(Job& J, Units& io);
 
 // Start of stage T4: every month of slots 1..NSTA to a normal standard deviate; QFLAG blank.
-void normal_deviates(Job& J);
+void deviates_from_logarithms(Job& J);
 
 }  // namespace flowsynth

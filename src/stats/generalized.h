@@ -2,7 +2,7 @@
 // the average standard deviation of each station.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

@@ -16,9 +16,10 @@
 #include <cmath>
 #include <string>
 
-#include "driver/messages.h"
+#include "job/messages.h"
 #include "records/fields.h"
 #include "records/heading.h"
+#include "records/notes.h"
 #include "records/record.h"
 
 namespace flowsynth {

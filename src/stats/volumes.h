@@ -2,7 +2,7 @@
 // pass, of periods of the completed record, and of generation periods.
 #pragma once
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

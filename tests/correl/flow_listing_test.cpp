@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gen/scratch.h"
 #include "records/record.h"
+#include "records/scratch.h"
 #include "support.h"
 
 namespace flowsynth {

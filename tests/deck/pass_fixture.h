@@ -54,7 +54,8 @@ struct Pass {
         read_statistics_cards(J, io.units);
       else
         read_flow_cards(J, io.units);
-    } catch (const JobEnd&) {
+    } catch (const JobEnd& e) {
+      report_job_end(J, io.units, e);
       return false;
     }
     return true;

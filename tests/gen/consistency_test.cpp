@@ -170,7 +170,7 @@ TEST(ConsistencyAdjustment, OneStationSystemThatCannotBeShrunkEndsTheJobSilently
   auto J = generation_job(1, 0.5);
   J->CORR(3, 1, 2) = 1.2;
   test::Io io;
-  EXPECT_THROW(consistency_adjustment(*J, io.units), JobEnd);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { consistency_adjustment(*J, io.units); }));
   auto out = printed(io);
   ASSERT_EQ(out.size(), 16u);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(out[k], kAdjusted + "   0   3   1       1.440");
@@ -198,7 +198,7 @@ TEST(ConsistencyAdjustment, SweepsThatNeverSettleEndTheJobWithTheMessage) {
   for (int s = 1; s <= 2; ++s)
     for (int j = 3; j <= 4; ++j) J->CORR(6, s, j) = -0.5;
   test::Io io;
-  EXPECT_THROW(consistency_adjustment(*J, io.units), JobEnd);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { consistency_adjustment(*J, io.units); }));
   auto out = printed(io);
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out.back(), " CORRELATION MATRIX INCONSISTENT");

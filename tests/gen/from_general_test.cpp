@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/job.h"
+#include "job/job.h"
 
 namespace flowsynth {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
 #include "gen/model.h"
+#include "job/job.h"
 #include "support.h"
 
 namespace flowsynth::test {

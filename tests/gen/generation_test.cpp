@@ -231,8 +231,7 @@ TEST(ProjectionStart, PeriodAndStateFromTheRecordedMonthBefore) {
     J->Q(c.itlast, 1) = 1000.0;
     J->Q(c.itlast, 2) = 1000.0;
     J->STDDEV(c.column, 2) = 0.0;  // no spread: the state is 0.0
-    test::Io io;
-    projection_start(*J, io.units);
+    projection_start(*J);
     EXPECT_EQ(J->IYBEG, c.iybeg);
     EXPECT_EQ(J->NYPER, c.nyper);
     EXPECT_EQ(J->ITLAST, c.itlast);
@@ -256,8 +255,7 @@ TEST(ProjectionStart, SkewedStateAndTheFirstMonthOfTheRecord) {
     J->LYRPJ = 1969;
     J->SKEW(3, 1) = c.skew;
     J->Q(124, 1) = 1000.0;
-    test::Io io;
-    projection_start(*J, io.units);
+    projection_start(*J);
     EXPECT_NEAR(J->ZVAL(1), c.zval, 1e-4) << c.skew;
   }
   // A projection from the first month of the record starts from 0.0.
@@ -267,8 +265,7 @@ TEST(ProjectionStart, SkewedStateAndTheFirstMonthOfTheRecord) {
   J->LYRPJ = 1960;
   J->Q(1, 1) = 1000.0;
   J->ZVAL(1) = 7.0;
-  test::Io io;
-  projection_start(*J, io.units);
+  projection_start(*J);
   EXPECT_EQ(J->ITLAST, 1);
   EXPECT_EQ(J->ZVAL(1).f(), 0.0f);
 }
@@ -285,7 +282,8 @@ TEST(ProjectionStart, OutsideTheFlowTableEndsTheJob) {
     J->MTHPJ = c.mthpj;
     J->LYRPJ = 1969;
     test::Io io;
-    EXPECT_THROW(projection_start(*J, io.units), JobEnd) << c.iyrpj << " " << c.mthpj;
+    EXPECT_TRUE(test::ends_the_job(*J, io, [&] { projection_start(*J); }))
+        << c.iyrpj << " " << c.mthpj;
     EXPECT_EQ(test::lines(io.report.text()).at(1).substr(0, 19), " DIMENSION EXCEEDED");
   }
 }

@@ -16,8 +16,8 @@
 #include "gen/gen_fixture.h"
 #include "gen/generation.h"
 #include "gen/schedule.h"
-#include "gen/scratch.h"
 #include "records/errors.h"
+#include "records/scratch.h"
 #include "support.h"
 
 namespace flowsynth {
@@ -115,7 +115,8 @@ Stage run_first_job(Job& J, test::Io& io, Stop stop) {
     if (stop(J, stage)) return stage;
     try {
       stage = run_stage(J, io.units, stage);
-    } catch (const JobEnd&) {
+    } catch (const JobEnd& e) {
+      report_job_end(J, io.units, e);
       stage = Stage::Search;
     }
   } while (stage != Stage::Search && stage != Stage::RunEnd);
@@ -421,7 +422,7 @@ TEST(PassGeneration, MoreThanHundredEndOfPeriodDeviatesIsDimensionExceeded) {
   J->NPASS = 21;
   J->NYRG = 10;
   J->NYMXG = 10;
-  EXPECT_THROW(generation_schedule(*J, io.units), JobEnd);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { generation_schedule(*J, io.units); }));
   EXPECT_EQ(io.report.text(),
             "\n DIMENSION EXCEEDED     NYRS  30     NSTA  5     NCOMB  0     IPASS 21\n");
   EXPECT_EQ(J->IZEND, 101);

@@ -116,7 +116,7 @@ TEST(RegressionSetup, NothingToGenerateEndsTheJob) {
   J->NYRG = 0;
   J->NPROJ = 0;
   test::Io io;
-  EXPECT_THROW(regression_setup(*J, io.units), JobEnd);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { regression_setup(*J, io.units); }));
   EXPECT_EQ(io.report.text(), "");
 }
 

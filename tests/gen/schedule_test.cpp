@@ -119,7 +119,7 @@ TEST(GenerationSchedule, ProjectionsNeedAJobOfOnePass) {
   J->NPASS = 2;
   J->NPROJ = 1;
   test::Io io;
-  generation_schedule(*J, io.units);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { generation_schedule(*J, io.units); }));
   EXPECT_EQ(io.report.text(), "\n PROJECTIONS NEED A JOB OF ONE PASS\n");
   EXPECT_EQ(io.cards.text(), "");
 }
@@ -128,7 +128,7 @@ TEST(GenerationSchedule, ProjectionsNeedAJobOfOnePass) {
 TEST(GenerationSchedule, PeriodLongerThanTheFlowTableEndsTheJob) {
   auto J = ready_job(1, 150, 150);
   test::Io io;
-  EXPECT_THROW(generation_schedule(*J, io.units), JobEnd);
+  EXPECT_TRUE(test::ends_the_job(*J, io, [&] { generation_schedule(*J, io.units); }));
   EXPECT_NE(io.report.text().find(" DIMENSION EXCEEDED"), std::string::npos);
 }
 

@@ -267,7 +267,7 @@ TEST(NormalDeviates, EachKindOfMonth) {
     for (int m = 1; m <= 12; ++m) J->Q(month_index(iy, m), 1) = kDeviates[(m - 1) % kCases].q;
   J->Q(1, 1) = BIG;
 
-  normal_deviates(*J);
+  deviates_from_logarithms(*J);
   for (int iy = 1; iy <= 2; ++iy) {
     for (int m = 1; m <= 12; ++m) {
       const DeviateCase& c = kDeviates[(m - 1) % kCases];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "support.h"
 
 namespace flowsynth::test {

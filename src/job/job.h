@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/tables.h"
+#include "job/tables.h"
 
 namespace flowsynth {
 

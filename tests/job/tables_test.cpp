@@ -1,5 +1,5 @@
 // The job tables: a run of one series copied in one move, within the table or not at all.
-#include "driver/tables.h"
+#include "job/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "driver/job.h"
+#include "job/job.h"
 #include "records/units.h"
 
 namespace flowsynth {

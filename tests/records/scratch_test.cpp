@@ -1,6 +1,6 @@
 // The scratch files between passes: record contents returned bit for bit, the counters, the
 // forward-only search, and reads past the last record reported instead of crashing.
-#include "gen/scratch.h"
+#include "records/scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gen/scratch.h"
+#include "records/scratch.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "driver/tables.h"
+#include "job/tables.h"
 
 #include <cstdio>
 #include <cstdlib>
