@@ -12,7 +12,8 @@ void stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)
 std::uint64_t without_value = 0;
 
 // Writes the decimal digits of u, right-justified, ending at `end`; returns the count.
-int digits_back(char* end, unsigned __int128 u, int at_least) {
+template <class U>
+int digits_back(char* end, U u, int at_least) {
   int n = 0;
   do {
     *--end = static_cast<char>('0' + static_cast<int>(u % 10));
@@ -85,9 +86,16 @@ void put_fixed(char* out, int w, int d, double v) {
   bool neg = v < 0.0;
   double ax = std::fabs(v);
   if (ax >= 1e18) { stars(out, w); return; }
-  // ax = mant * 2^exp exactly; scaled = ax * 10^d rounded half away from zero.
+  // scaled = ax * 10^d rounded half away from zero.
   unsigned __int128 scaled = 0;
-  if (ax != 0.0) {
+  const double p = ax * static_cast<double>(kPow10[d]);
+  if (static_cast<double>(static_cast<float>(ax)) == ax && p < 0x1p52) {
+    // A 4-byte real, as nearly every value written is: its 24 significant bits times the at most
+    // 21 of 5^d are exact in a double, and so is that product plus one half below 2^52, whose
+    // truncation is then the rounding half away from zero.
+    scaled = static_cast<std::uint64_t>(p + 0.5);
+  } else if (ax != 0.0) {
+    // ax = mant * 2^exp exactly.
     int e = 0;
     double fr = std::frexp(ax, &e);
     std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(fr, 53));
@@ -103,18 +111,24 @@ void put_fixed(char* out, int w, int d, double v) {
       scaled = q + (rem >= half ? 1 : 0);
     }
   }
-  unsigned __int128 ip = scaled / kPow10[d];
-  unsigned __int128 fp = scaled % kPow10[d];
   char tmp[64];
   char* end = tmp + sizeof tmp;
   int n = 0;
-  if (d > 0) n = digits_back(end, fp, d);
-  *(end - n - 1) = '.';
-  ++n;
-  int sign = neg ? 1 : 0;
-  if (ip != 0) {
-    n += digits_back(end - n, ip, 1);
-  } else if (sign + n + 1 <= w) {
+  bool whole = false;  // digits before the point
+  const auto digits = [&](auto s) {  // in 64-bit arithmetic when the value fits
+    const auto ip = s / kPow10[d], fp = s % kPow10[d];
+    if (d > 0) n = digits_back(end, fp, d);
+    *(end - n - 1) = '.';
+    ++n;
+    whole = ip != 0;
+    if (whole) n += digits_back(end - n, ip, 1);
+  };
+  if (scaled >> 64 == 0)
+    digits(static_cast<std::uint64_t>(scaled));
+  else
+    digits(scaled);
+  const int sign = neg ? 1 : 0;
+  if (!whole && sign + n + 1 <= w) {
     *(end - n - 1) = '0';  // the zero before the point, when there is room for it
     ++n;
   }

@@ -45,6 +45,24 @@ TEST(FixedField, ExactBinaryValueOfAFourByteReal) {
   EXPECT_EQ(F(5, 2, 0.125f), " 0.13");  // an exact tie rounds away from zero
 }
 
+// Multiples of 1/1024 (exact in a 4-byte real, with exact halves among their products by 10^d)
+// against the rounding half away from zero of the exact fraction, n / 1024 * 10^d, in integers.
+TEST(FixedField, FractionsOf1024RoundHalfAwayFromZero) {
+  for (int d : {1, 2, 3, 4}) {
+    std::int64_t pow10 = 1;
+    for (int k = 0; k < d; ++k) pow10 *= 10;
+    for (std::int64_t n = -40000; n <= 40000; n += 7) {
+      const std::int64_t a = n < 0 ? -n : n;
+      const std::int64_t scaled = (2 * a * pow10 + 1024) / 2048;
+      std::string digits = std::to_string(scaled / pow10) + "." +
+                           std::to_string(pow10 + scaled % pow10).substr(1);
+      if (n < 0) digits = "-" + digits;
+      const std::string want = std::string(12 - digits.size(), ' ') + digits;
+      ASSERT_EQ(F(12, d, static_cast<float>(n) / 1024.0f), want) << n << "/1024, F12." << d;
+    }
+  }
+}
+
 TEST(FixedField, NotFiniteIsAsterisks) {
   EXPECT_EQ(F(6, 3, std::numeric_limits<double>::quiet_NaN()), "******");
   EXPECT_EQ(F(6, 3, std::numeric_limits<double>::infinity()), "******");
