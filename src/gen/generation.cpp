@@ -356,19 +356,25 @@ template <bool kSkewed, bool kRescale, bool kDamped>
   }
 }
 
-// Steps 6 and 7: the tandem limit and the limit at zero of the flow q of month t.
-inline void SlotConversion::limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int t,
-                                   Real& q) const {
+// Steps 6 and 7: the tandem limit and the limit at zero of the flows flow[0..n-1] of the months
+// first, first + 12, ... of column c.
+[[gnu::always_inline]] inline void SlotConversion::limits(const Table2<Real, MAXMOS, MAXSTA>& Q,
+                                                         const Column& c, int first, int n,
+                                                         float* flow) const {
   // A downstream station carries at least the sum of its upstream stations' flows, as they
   // stand at this point of the listing: only a group whose upstream stations were converted
   // before it compares flows with flows, as in the listing of the recorded flows.
   if (nup_ > 0) {
-    double S = 0.0;
-    for (int k = 0; k < nup_; ++k) S = S + Q(t, up_[k]);
-    if (q < S) q = S;
+    if (n > 0) check_index(first + 12 * (n - 1), MAXMOS);
+    for (int i = 0; i < n; ++i) {
+      double S = 0.0;
+      for (int k = 0; k < nup_; ++k) S = S + Q.column(up_[k])[first - 1 + 12 * i];
+      if (flow[i] < S) flow[i] = static_cast<float>(S);
+    }
   }
   // A column whose recorded flows were never negative gets no negative generated flow.
-  if (q < 0.0 && c.qmin >= 0.0) q = 0.0;
+  if (c.qmin >= 0.0)
+    for (int i = 0; i < n; ++i) flow[i] = flow[i] < 0.0f ? 0.0f : flow[i];
 }
 
 FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series,
@@ -387,11 +393,8 @@ FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS,
     const int n = first <= t_last ? (t_last - first) / 12 + 1 : 0;
     column_logarithms(c, Q + first - 1, n, y);
     ten_power_less_n(y, c.incrmt, flow, n);  // std::pow(10.0, y) - INCRMT, stored
-    for (int i = 0; i < n; ++i) {
-      Real& q = Q[first - 1 + 12 * i];
-      q = flow[i];
-      limits(series, c, first + 12 * i, q);
-    }
+    limits(series, c, first, n, flow);
+    for (int i = 0; i < n; ++i) Q[first - 1 + 12 * i] = flow[i];
   }
 }
 

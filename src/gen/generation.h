@@ -58,7 +58,8 @@ class SlotConversion {
   template <bool kSkewed, bool kRescale, bool kDamped>
   static void logarithms(const Column& c, const Real* q, int n, float* y);
   void column_logarithms(const Column& c, const Real* q, int n, float* y) const;
-  void limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int t, Real& q) const;
+  void limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int first, int n,
+              float* flow) const;
 
   int s_;
   bool rescale_;  // YRSG > 19.0
