@@ -39,6 +39,7 @@ struct GenerationChain::Period {
   std::int32_t IYRAN = 0;
   Table1<std::int64_t, 13> IVAL;
   std::string report;  // the records of its listing: the rows (and cards) of the report
+  KeptCards cards;     // its cards, when they do not go among the report's
 
   PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL}; }
 };
@@ -154,11 +155,11 @@ void GenerationChain::generate(Period& p, long long i) {
   IYEAR_ = period_end_year(p.at);
 }
 
-// The report's records of the period; its cards come from the job's thread, unless they go among
-// the report's.
+// The report's records of the period, and its cards among them or kept for the job's thread to
+// punch.
 void GenerationChain::list(Period& p) {
-  OutUnit* cards = cards_in_report_ ? &report_ : nullptr;
-  convert_and_list_period(model_, p.at, p.tables(), report_, cards);
+  if (cards_in_report_) convert_and_list_period(model_, p.at, p.tables(), report_, &report_);
+  else convert_and_list_period(model_, p.at, p.tables(), report_, p.cards);
   report_.take(p.report);
 }
 
@@ -192,9 +193,8 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
   J.ISEED = p.ISEED;
   J.IYRAN = p.IYRAN;
   if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
-  // The cards, punched here from the job's flows: the thread that converts and lists has the
-  // most to do.
-  if (!cards_in_report_) list_converted_period(model_, p.at, job_tables(J), nullptr, cards);
+  // The cards, punched here: the thread that converts and lists has the most to do.
+  if (!cards_in_report_ && cards != nullptr) punch_kept_cards(p.cards, *cards);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = i + 1;  // its place in the ring is free for the period kRing on

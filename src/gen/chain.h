@@ -48,7 +48,7 @@ class GenerationChain {
 
   // In place of the generation, conversion and listing of the job's next period: waits for it,
   // writes its records on `report`, leaves its tables in the job as the job's own generation
-  // would, and punches its cards on `cards` from them (when IPCHQ > 0 and the cards do not go
+  // would, and punches its cards on `cards` (when IPCHQ > 0 and the cards do not go
   // among the report's). The period must be the one the job is at (period_place(J)); anything
   // else is a fault of the program, which stops the run. An exception of a thread of the chain
   // is thrown here.

@@ -87,9 +87,13 @@ void period_heading(Job& J, Units& io) {
   if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
-void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
-  const bool punched = M.IPCHQ > 0 && cards != nullptr;
+namespace {
+
+// The listing of list_converted_period, its cards punched on `cards`, or kept in `kept`, or
+// neither.
+void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                 OutUnit* report, OutUnit* cards, KeptCards* kept) {
+  const bool punched = M.IPCHQ > 0 && (cards != nullptr || kept != nullptr);
   if (report == nullptr && !punched) return;
   for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
     if (report != nullptr) list_slot_heading(M, at, T, s, *report);
@@ -108,17 +112,45 @@ void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
       row[1] = year;
       year_values(q, iy, row + 2);
       if (report != nullptr) write_integers(*report, kGeneratedRow, row, 15);
-      if (punched) write_integers(*cards, kFlowPunch, row, 14);
+      if (punched) {
+        if (cards != nullptr) write_integers(*cards, kFlowPunch, row, 14);
+        else kept->insert(kept->end(), row, row + 14);
+      }
     }
     if (row[1] > 0)
       for (int k = 1; k <= 13; ++k) T.IVAL(k) = row[k + 1];  // as the last year listed leaves it
   }
 }
 
+}  // namespace
+
+void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
+  list_period(M, at, T, report, cards, nullptr);
+}
+
+void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, KeptCards& kept) {
+  kept.clear();
+  list_period(M, at, T, &report, nullptr, &kept);
+}
+
+void punch_kept_cards(const KeptCards& kept, OutUnit& cards) {
+  for (std::size_t i = 0; i + 14 <= kept.size(); i += 14)
+    write_integers(cards, kFlowPunch, kept.data() + i, 14);
+}
+
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards) {
   convert_generated_period(M, at, T);
   list_converted_period(M, at, T, &report, cards);
+  combination_flows(M, at, T);
+}
+
+void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, KeptCards& kept) {
+  convert_generated_period(M, at, T);
+  list_converted_period(M, at, T, report, kept);
   combination_flows(M, at, T);
 }
 

@@ -2,6 +2,9 @@
 // its header, the control lines of a long period and one row (and card) per year.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "gen/model.h"
 #include "job/job.h"
 #include "records/units.h"
@@ -31,10 +34,24 @@ int period_end_year(const PeriodPlace& at);
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit* report, OutUnit* cards);
 
+// The cards of a period kept to be punched later: 14 values to a card (the station, the year
+// and the twelve rounded flows), in the order of the punch.
+using KeptCards = std::vector<std::int64_t>;
+
+// list_converted_period with `report`, whose cards (when IPCHQ > 0) go to `kept`, emptied
+// first, instead of a unit.
+void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, KeptCards& kept);
+
+// Punches the cards of `kept` on `cards`, each as list_converted_period punches it.
+void punch_kept_cards(const KeptCards& kept, OutUnit& cards);
+
 // Everything of a period after its generation (and, with several passes, after its deviates are
 // saved): the conversion of its deviates to flows, the listing and punch on `report` and
-// `cards`, and the combination flows.
+// `cards` (or into `kept`), and the combination flows.
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit& report, OutUnit* cards);
+void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                           const PeriodTables& T, OutUnit& report, KeptCards& kept);
 
 }  // namespace flowsynth
