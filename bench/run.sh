@@ -14,7 +14,8 @@
 # Not part of the test suite: it takes two to three minutes.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 9 by default; 3 for 100,000 years)
 #   BENCH_CPUS: the three processors to run on (by default the last three the process may use);
-#   the one-processor runs take the first of them.
+#   the one-processor runs take each of them in turn, round after round, so that a processor
+#   slower than the others (a virtual machine's may be) weighs on both figures alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
@@ -40,14 +41,18 @@ program=$PWD/build/bench-rel/flowsynth
 cards_program=$PWD/build/bench-rel/flowsynth-cards
 validate=$PWD/build/bench-rel/flowsynth-validate
 
-# The processors: three of those the process may run on, and the first of them alone.
+# The processors: three of those the process may run on, and each of them alone.
+# each_cpu LIST: the processors of a list such as 3,5-7, one a line.
+each_cpu() {
+  tr ',' '\n' <<<"$1" | awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }'
+}
 if [ -n "${BENCH_CPUS:-}" ]; then
   three=$BENCH_CPUS
 else
-  three=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
-    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }' | tail -n 3 | paste -sd,)
+  three=$(each_cpu "$(taskset -cp $$ | sed 's/.*: //')" | tail -n 3 | paste -sd,)
 fi
-one=${three%%[,-]*}
+mapfile -t alone < <(each_cpu "$three")
+one=${alone[0]}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -97,7 +102,7 @@ fortran() {
   fi
 }
 
-printf 'processors: %s, and %s alone\n\n' "$three" "$one"
+printf 'processors: %s, and each of them alone in turn\n\n' "$three"
 fortran_before=$(fortran)
 
 # The decks take turns, round after round, so that a minute in which the machine is slower
@@ -109,7 +114,11 @@ for ((i = 0; i < runs; i++)); do
     [ "${STATUS[$name]:-0}" -eq 0 ] || continue
     [ "$name" = bench-100k ] && [ $(( (i + 1) * long / runs )) -eq $(( i * long / runs )) ] &&
       continue
-    if [ "$name" = bench-10k-1cpu ]; then once "$name" "$one"; else once "$name" "$three"; fi
+    if [ "$name" = bench-10k-1cpu ]; then
+      once "$name" "${alone[i % ${#alone[@]}]}"
+    else
+      once "$name" "$three"
+    fi
   done
 done
 fortran_after=$(fortran)
