@@ -65,7 +65,10 @@ bool GenerationChain::suits(const Job& J) {
 
 std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& model, int threads,
                                                         bool cards_in_report) {
-  std::unique_ptr<GenerationChain> chain(new GenerationChain(model, cards_in_report));
+  // With a thread that converts and lists after the one that generates, the generating thread
+  // converts a third of the slots too, whose regressions leave it time to spare.
+  const int split = threads >= 3 ? model.NSTA / 3 : 0;
+  std::unique_ptr<GenerationChain> chain(new GenerationChain(model, cards_in_report, split));
   try {
     if (threads >= 3) {
       chain->threads_[0] = std::thread([c = chain.get()] { c->run(true, false); });
@@ -79,8 +82,8 @@ std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& m
   return chain;
 }
 
-GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report)
-    : model_(model), cards_in_report_(cards_in_report) {
+GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report, int split)
+    : model_(model), cards_in_report_(cards_in_report), split_(split) {
   // The warm-up, then the periods that take up the years asked for.
   const long long years = model_.NYMXG > 0 ? model_.NYMXG : 100;
   periods_ = 1 + (model_.NYRG + years - 1) / years;
@@ -134,7 +137,8 @@ void GenerationChain::run(bool generating, bool listing) {
 
 // The schedule as the job runs it: the warm-up (period i = 0), two years numbered -1 and 0 from
 // deviates of 0.0; then periods of NYMXG years, the last one taking the years left, each
-// numbered on from the one before.
+// numbered on from the one before. Each period's statistics and its slots 1..split_ are
+// converted here.
 void GenerationChain::generate(Period& p, long long i) {
   if (i == 0) {
     p.at = PeriodPlace{0, 1, 2, 0, -2};
@@ -149,17 +153,18 @@ void GenerationChain::generate(Period& p, long long i) {
   p.ISEED = ISEED_;
   p.IYRAN = IYRAN_;
   generate_period(model_, p.at, p.tables());
+  convert_first_slots(model_, p.at, p.tables(), split_);
   ZVAL_ = p.ZVAL;
   ISEED_ = p.ISEED;
   IYRAN_ = p.IYRAN;
   IYEAR_ = period_end_year(p.at);
 }
 
-// The report's records of the period, and its cards among them or kept for the job's thread to
-// punch.
+// The rest of the period's conversion, and the report's records of the period, its cards among
+// them or kept for the job's thread to punch.
 void GenerationChain::list(Period& p) {
-  if (cards_in_report_) convert_and_list_period(model_, p.at, p.tables(), report_, &report_);
-  else convert_and_list_period(model_, p.at, p.tables(), report_, p.cards);
+  convert_rest_and_list_period(model_, p.at, p.tables(), split_, report_,
+                               cards_in_report_ ? &report_ : nullptr, p.cards);
   report_.take(p.report);
 }
 

@@ -57,38 +57,6 @@ void list_slot_heading(const GenerationModel& M, const PeriodPlace& at, const Pe
   }
 }
 
-}  // namespace
-
-int period_end_year(const PeriodPlace& at) {
-  return at.IYRB + std::max(0, at.NYPER - at.IYBEG + 1);
-}
-
-void note_punched_years(const Job& J, Units& io) {
-  constexpr long long kFirstYearTooWide = 10000;  // the first year that I4 cannot show
-  if (io.diag == nullptr || J.IPCHQ <= 0 || (J.NPASS >= 2 && J.NPROJ > 0)) return;
-  const long long last = (J.NPROJ > 0 ? static_cast<long long>(J.LYRPJ) : 0) + std::max(J.NYRG, 0);
-  if (last < kFirstYearTooWide) return;
-  const OutUnit& cards = *io.cards;
-  const std::string line =
-      "flowsynth: " +
-      (cards.number() > 0 ? "unit " + std::to_string(cards.number()) + " (" + cards.name() + ")"
-                          : cards.name()) +
-      ": job " + std::to_string(J.JOBNO) + " punches synthetic years up to " +
-      std::to_string(last) +
-      ": the 4 columns of a flow card's year show the years from 10,000 on as ****; "
-      "flowsynth-cards to-csv --deck reads them back by their place in the file";
-  io.diag->record(line.data(), line.size(), true);
-  io.diag->flush();
-}
-
-void period_heading(Job& J, Units& io) {
-  page_heading(*io.report, J.STAMP);
-  write(*io.report, kPeriodTitle, J.IPER);
-  if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
-}
-
-namespace {
-
 // The listing of list_converted_period, its cards punched on `cards`, or kept in `kept`, or
 // neither.
 void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
@@ -124,15 +92,37 @@ void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTa
 
 }  // namespace
 
-void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
-  list_period(M, at, T, report, cards, nullptr);
+int period_end_year(const PeriodPlace& at) {
+  return at.IYRB + std::max(0, at.NYPER - at.IYBEG + 1);
+}
+
+void note_punched_years(const Job& J, Units& io) {
+  constexpr long long kFirstYearTooWide = 10000;  // the first year that I4 cannot show
+  if (io.diag == nullptr || J.IPCHQ <= 0 || (J.NPASS >= 2 && J.NPROJ > 0)) return;
+  const long long last = (J.NPROJ > 0 ? static_cast<long long>(J.LYRPJ) : 0) + std::max(J.NYRG, 0);
+  if (last < kFirstYearTooWide) return;
+  const OutUnit& cards = *io.cards;
+  const std::string line =
+      "flowsynth: " +
+      (cards.number() > 0 ? "unit " + std::to_string(cards.number()) + " (" + cards.name() + ")"
+                          : cards.name()) +
+      ": job " + std::to_string(J.JOBNO) + " punches synthetic years up to " +
+      std::to_string(last) +
+      ": the 4 columns of a flow card's year show the years from 10,000 on as ****; "
+      "flowsynth-cards to-csv --deck reads them back by their place in the file";
+  io.diag->record(line.data(), line.size(), true);
+  io.diag->flush();
+}
+
+void period_heading(Job& J, Units& io) {
+  page_heading(*io.report, J.STAMP);
+  write(*io.report, kPeriodTitle, J.IPER);
+  if (J.NPASS >= 2) write(*io.report, kPassLine, J.IPASS);
 }
 
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, KeptCards& kept) {
-  kept.clear();
-  list_period(M, at, T, &report, nullptr, &kept);
+                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
+  list_period(M, at, T, report, cards, nullptr);
 }
 
 void punch_kept_cards(const KeptCards& kept, OutUnit& cards) {
@@ -141,16 +131,18 @@ void punch_kept_cards(const KeptCards& kept, OutUnit& cards) {
 }
 
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+                             const PeriodTables& T, OutUnit& report, OutUnit* cards) {
   convert_generated_period(M, at, T);
   list_converted_period(M, at, T, &report, cards);
   combination_flows(M, at, T);
 }
 
-void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, KeptCards& kept) {
-  convert_generated_period(M, at, T);
-  list_converted_period(M, at, T, report, kept);
+void convert_rest_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                                  const PeriodTables& T, int converted, OutUnit& report,
+                                  OutUnit* cards, KeptCards& kept) {
+  convert_slots_after(M, at, T, converted);
+  if (cards == nullptr) kept.clear();
+  list_period(M, at, T, &report, cards, cards == nullptr ? &kept : nullptr);
   combination_flows(M, at, T);
 }
 

@@ -38,20 +38,20 @@ void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
 // and the twelve rounded flows), in the order of the punch.
 using KeptCards = std::vector<std::int64_t>;
 
-// list_converted_period with `report`, whose cards (when IPCHQ > 0) go to `kept`, emptied
-// first, instead of a unit.
-void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, KeptCards& kept);
-
 // Punches the cards of `kept` on `cards`, each as list_converted_period punches it.
 void punch_kept_cards(const KeptCards& kept, OutUnit& cards);
 
 // Everything of a period after its generation (and, with several passes, after its deviates are
 // saved): the conversion of its deviates to flows, the listing and punch on `report` and
-// `cards` (or into `kept`), and the combination flows.
+// `cards`, and the combination flows.
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, OutUnit* cards);
-void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit& report, KeptCards& kept);
+                             const PeriodTables& T, OutUnit& report, OutUnit* cards);
+
+// convert_and_list_period of a period whose period statistics and slots 1..converted are
+// converted already (convert_first_slots), its cards punched on `cards` or, when `cards` is
+// null, kept in `kept` (emptied first).
+void convert_rest_and_list_period(const GenerationModel& M, const PeriodPlace& at,
+                                  const PeriodTables& T, int converted, OutUnit& report,
+                                  OutUnit* cards, KeptCards& kept);
 
 }  // namespace flowsynth

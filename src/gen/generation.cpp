@@ -398,20 +398,40 @@ FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS,
   }
 }
 
-void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
-                              const PeriodTables& T) {
-  // A slot's period statistics are read by its own conversion only.
-  period_statistics(M, at, T);
+namespace {
+
+// The flows of slots first..last of the period, in slot order.
+void convert_slots(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                   int first, int last) {
   // The years listed are those numbered above 0; their months after ITLAST are converted, all
   // together: the conversion of a month reads no other month of the slot, and of other slots
   // only the lower ones of its tandem group, converted before it.
   const long long listed =
       std::max<long long>(at.IYBEG, static_cast<long long>(at.IYBEG) - at.IYRB);
   if (listed > at.NYPER) return;
-  const int first = std::max(month_index(static_cast<int>(listed), 1), at.ITLAST + 1);
-  const int last = month_index(at.NYPER, 12);
-  if (first > last) return;
-  for (int s = 1; s <= M.NSTA; ++s) SlotConversion(M, T, s).convert_months(T.Q, first, last);
+  const int t_first = std::max(month_index(static_cast<int>(listed), 1), at.ITLAST + 1);
+  const int t_last = month_index(at.NYPER, 12);
+  if (t_first > t_last) return;
+  for (int s = first; s <= last; ++s) SlotConversion(M, T, s).convert_months(T.Q, t_first, t_last);
+}
+
+}  // namespace
+
+void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
+                              const PeriodTables& T) {
+  convert_first_slots(M, at, T, M.NSTA);
+}
+
+void convert_first_slots(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                         int last) {
+  // A slot's period statistics are read by its own conversion only.
+  period_statistics(M, at, T);
+  convert_slots(M, at, T, 1, std::min(last, M.NSTA));
+}
+
+void convert_slots_after(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                         int last) {
+  convert_slots(M, at, T, std::max(last, 0) + 1, M.NSTA);
 }
 
 void combination_flows(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T) {

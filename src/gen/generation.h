@@ -74,6 +74,14 @@ class SlotConversion {
 void convert_generated_period(const GenerationModel& M, const PeriodPlace& at,
                               const PeriodTables& T);
 
+// convert_generated_period in two parts, for a chain of threads that shares it out: the period
+// statistics and the flows of slots 1..last, then the flows of slots last+1..NSTA. One after
+// the other they are convert_generated_period.
+void convert_first_slots(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                         int last);
+void convert_slots_after(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                         int last);
+
 // The flows of the combination slots NSTA+1..NSTA+NCOMB for every month of the period.
 void combination_flows(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T);
 
