@@ -86,12 +86,18 @@ once() {
   printf '%s\n%s\n%s\n' "$work/$name.dat" "$work/$name.report" "$work/$name.cards" \
     >"$work/$name.answers"
   rm -f "$work/$name.report" "$work/$name.cards"
-  TIMEFORMAT='%3R %3U %3S'
-  t=$({ time confined "$cpus" "$program" <"$work/$name.answers" >/dev/null \
-    2>"$work/$name.stderr" || rc=$?; } 2>&1)
+  # The shell that times the run is confined itself, so that the time is the program's alone,
+  # as the Fortran WRITE's is, not that of taskset starting it too (2 ms here).
+  out=$( (
+    [ "$cpus" = all ] || taskset -cp "$cpus" "$BASHPID" >/dev/null
+    TIMEFORMAT='%3R %3U %3S'
+    { time "$program" <"$work/$name.answers" >/dev/null 2>"$work/$name.stderr" || rc=$?; } 2>&1
+    echo "$rc"
+  ))
+  t=$(head -n 1 <<<"$out")
   WALLS[$name]+="$(awk '{ print $1 }' <<<"$t") "
   PTIMES[$name]+="$(awk '{ print $2 + $3 }' <<<"$t") "
-  STATUS[$name]=$rc
+  STATUS[$name]=$(tail -n 1 <<<"$out")
 }
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
