@@ -4,7 +4,6 @@
 // every month, punched as flow cards, and kept on scratch file B for the later passes.
 #include "correl/flow_listing.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,22 +49,6 @@ double limit_reconstituted(double k, double sd, double g) {
     if (g > 0.0 && k < bound) k = r4(bound);
   }
   return k;
-}
-
-// What the listing of slot s printed as asterisks: `listed` fields of the listing and `punched`
-// of the cards, in the month columns `months` (none when only totals were too wide).
-std::string unshowable_flows(const Job& J, int s, unsigned months, long long listed,
-                             long long punched) {
-  std::string text = std::to_string(listed) + " values of the listing";
-  if (punched > 0) text += " and " + std::to_string(punched) + " of the flow cards";
-  text += months != 0 ? ", in " + month_columns(J, months) : std::string(", year totals or means");
-  text += ", print as asterisks (too wide for the field, or not a number)";
-  if (punched > 0) text += "; those cards cannot be read back";
-  if (months != 0) {
-    const int m = std::countr_zero(months) + 1;
-    text += "; the logarithms of " + nth_month(J, m) + " have " + log_statistics(J, m, s);
-  }
-  return text + "; these figures are not usable";
 }
 
 // Converts, lists and punches slot s; `printed` is false for a station carried over from an
@@ -141,7 +124,8 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
   months |= month_bits(listed.take(), 0);
   if (listed.fields() == 0 && punched.fields() == 0) return;
   note_asterisks(io, *io.report, "RECORDED AND RECONSTITUTED FLOWS", slot_subject(J, s),
-                 unshowable_flows(J, s, months, listed.fields(), punched.fields()));
+                 unshowable_flows(J, s, months, listed.fields(), punched.fields()) +
+                     "; these figures are not usable");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct GenerationChain::Period {
   Table1<std::int64_t, 13> IVAL;
   std::string report;  // the records of its listing: the rows (and cards) of the report
   KeptCards cards;     // its cards, when they do not go among the report's
+  PeriodAsterisks asterisks;  // what its listing and punch showed as asterisks
 
   PeriodTables tables() { return {Q, GMEAN, GSD, YRSG, ZVAL, ISEED, IYRAN, IVAL}; }
 };
@@ -163,12 +164,13 @@ void GenerationChain::generate(Period& p, long long i) {
 // The rest of the period's conversion, and the report's records of the period, its cards among
 // them or kept for the job's thread to punch.
 void GenerationChain::list(Period& p) {
+  p.asterisks = PeriodAsterisks{};
   convert_rest_and_list_period(model_, p.at, p.tables(), split_, report_,
-                               cards_in_report_ ? &report_ : nullptr, p.cards);
+                               cards_in_report_ ? &report_ : nullptr, p.cards, p.asterisks);
   report_.take(p.report);
 }
 
-void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
+void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards, PeriodAsterisks& seen) {
   long long i = 0;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -199,7 +201,8 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards) {
   J.IYRAN = p.IYRAN;
   if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
   // The cards, punched here: the thread that converts and lists has the most to do.
-  if (!cards_in_report_ && cards != nullptr) punch_kept_cards(p.cards, *cards);
+  seen = p.asterisks;
+  if (!cards_in_report_ && cards != nullptr) punch_kept_cards(model_, p.cards, *cards, seen);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = i + 1;  // its place in the ring is free for the period kRing on

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "gen/gen_listing.h"
 #include "gen/model.h"
 #include "job/job.h"
 #include "records/units.h"
@@ -51,8 +52,8 @@ class GenerationChain {
   // would, and punches its cards on `cards` (when IPCHQ > 0 and the cards do not go
   // among the report's). The period must be the one the job is at (period_place(J)); anything
   // else is a fault of the program, which stops the run. An exception of a thread of the chain
-  // is thrown here.
-  void next(Job& J, OutUnit& report, OutUnit* cards);
+  // is thrown here. What the period's listing and punch showed as asterisks is left in `seen`.
+  void next(Job& J, OutUnit& report, OutUnit* cards, PeriodAsterisks& seen);
 
  private:
   struct Period;

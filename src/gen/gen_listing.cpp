@@ -1,12 +1,15 @@
 #include "gen/gen_listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "gen/generation.h"
+#include "job/messages.h"
 #include "records/fields.h"
 #include "records/heading.h"
+#include "records/notes.h"
 #include "records/record.h"
 
 namespace flowsynth {
@@ -45,26 +48,49 @@ void year_values(const Real* q, int iy, std::int64_t* ival) {
   ival[12] = total;
 }
 
+// The places of a row's or card's flows in its write (the station and year before them), and of
+// the statistics of a control line.
+constexpr std::uint64_t kFlowPlaces = 0xfffULL << 2;
+constexpr std::uint64_t kTotalPlace = 1ULL << 14;
+constexpr std::uint64_t kStatisticPlaces = 0x3ULL << 2;
+
+// Adds the flows (and the total) of one row or card written as asterisks, at `places`.
+void count_flows(std::uint64_t places, int& fields, unsigned& months) {
+  fields += std::popcount(places & (kFlowPlaces | kTotalPlace));
+  months |= month_bits(places, 2);
+}
+
 // The header of slot s and, for a period of more than 19 years, the control lines of its
 // period statistics.
 void list_slot_heading(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
-                       int s, OutUnit& report) {
+                       int s, OutUnit& report, SlotAsterisks& seen) {
   if (at.IYRB + at.NYPER > 0)
     write(report, kStationHeader, each(1, 12, [&](int m) { return M.MONTH(m); }));
   if (T.YRSG > 19.0) {
-    for (int m = 1; m <= 12; ++m)
+    AsteriskWatch watch(&report);
+    for (int m = 1; m <= 12; ++m) {
       write(report, kControlLine, M.ISTA(s), M.MONTH(m), T.GMEAN(m, s), T.GSD(m, s));
+      const std::uint64_t places = watch.take() & kStatisticPlaces;
+      seen.statistics += std::popcount(places);
+      if (places != 0) seen.statistics_months |= 1U << (m - 1);
+    }
   }
 }
 
 // The listing of list_converted_period, its cards punched on `cards`, or kept in `kept`, or
 // neither.
 void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
-                 OutUnit* report, OutUnit* cards, KeptCards* kept) {
+                 OutUnit* report, OutUnit* cards, KeptCards* kept, PeriodAsterisks& seen) {
   const bool punched = M.IPCHQ > 0 && (cards != nullptr || kept != nullptr);
   if (report == nullptr && !punched) return;
+  // The rows and the cards written as asterisks; report and cards on one unit (the console) are
+  // watched as one, a row and its card told apart by taking the places after each.
+  AsteriskWatch on_report(report);
+  AsteriskWatch on_cards(cards != report ? cards : nullptr);
+  AsteriskWatch& card_watch = cards != nullptr && cards == report ? on_report : on_cards;
   for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
-    if (report != nullptr) list_slot_heading(M, at, T, s, *report);
+    SlotAsterisks& slot = seen(s);
+    if (report != nullptr) list_slot_heading(M, at, T, s, *report, slot);
     const Real* q = T.Q.column(s);
     check_index(month_index(at.IYBEG, 1), MAXMOS);
     if (at.NYPER >= at.IYBEG) check_index(month_index(at.NYPER, 12), MAXMOS);
@@ -79,10 +105,19 @@ void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTa
       if (year <= 0) continue;  // a warm-up year
       row[1] = year;
       year_values(q, iy, row + 2);
-      if (report != nullptr) write_integers(*report, kGeneratedRow, row, 15);
+      if (report != nullptr) {
+        write_integers(*report, kGeneratedRow, row, 15);
+        if (const std::uint64_t places = on_report.take(); places != 0) [[unlikely]]
+          count_flows(places, slot.listed, slot.months);
+      }
       if (punched) {
-        if (cards != nullptr) write_integers(*cards, kFlowPunch, row, 14);
-        else kept->insert(kept->end(), row, row + 14);
+        if (cards != nullptr) {
+          write_integers(*cards, kFlowPunch, row, 14);
+          if (const std::uint64_t places = card_watch.take(); places != 0) [[unlikely]]
+            count_flows(places, slot.punched, slot.months);
+        } else {
+          kept->insert(kept->end(), row, row + 14);
+        }
       }
     }
     if (row[1] > 0)
@@ -121,28 +156,73 @@ void period_heading(Job& J, Units& io) {
 }
 
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
-                           const PeriodTables& T, OutUnit* report, OutUnit* cards) {
-  list_period(M, at, T, report, cards, nullptr);
+                           const PeriodTables& T, OutUnit* report, OutUnit* cards,
+                           PeriodAsterisks& seen) {
+  list_period(M, at, T, report, cards, nullptr, seen);
 }
 
-void punch_kept_cards(const KeptCards& kept, OutUnit& cards) {
-  for (std::size_t i = 0; i + 14 <= kept.size(); i += 14)
+void punch_kept_cards(const GenerationModel& M, const KeptCards& kept, OutUnit& cards,
+                      PeriodAsterisks& seen) {
+  AsteriskWatch watch(&cards);
+  for (std::size_t i = 0; i + 14 <= kept.size(); i += 14) {
     write_integers(cards, kFlowPunch, kept.data() + i, 14);
+    const std::uint64_t places = watch.take();
+    if (places == 0) [[likely]] continue;
+    for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
+      if (M.ISTA(s) != kept[i]) continue;
+      count_flows(places, seen(s).punched, seen(s).months);
+      break;
+    }
+  }
+}
+
+void note_period_asterisks(Job& J, Units& io, const PeriodAsterisks& seen) {
+  std::string section;
+  for (int s = J.NSTAPV + 1; s <= J.NSTA; ++s) {
+    const SlotAsterisks& slot = seen(s);
+    const bool flows = (slot.listed > 0 || slot.punched > 0) && J.NOTED(1, s) == 0;
+    const bool statistics = slot.statistics > 0 && J.NOTED(2, s) == 0;
+    if (!flows && !statistics) continue;
+    if (section.empty()) {
+      section = "GENERATED FLOWS FOR PERIOD " + std::to_string(J.IPER);
+      if (J.NPASS >= 2) section += ", PASS " + std::to_string(J.IPASS);
+    }
+    if (flows) {
+      J.NOTED(1, s) = 1;
+      note_asterisks(io, *io.report, section, slot_subject(J, s),
+                     unshowable_flows(J, s, slot.months, slot.listed, slot.punched) +
+                         "; later periods are not named again; these figures are not usable");
+    }
+    if (statistics) {
+      J.NOTED(2, s) = 1;
+      const int m = std::countr_zero(slot.statistics_months) + 1;
+      note_asterisks(io, *io.report, section, slot_subject(J, s),
+                     count_of(slot.statistics, "period statistic", "period statistics") +
+                         " of " + month_columns(J, slot.statistics_months) +
+                         " print as asterisks (too wide for the field, or not a number): the "
+                         "period's deviates of " + nth_month(J, m) + " have a mean of " +
+                         shown_value(J.GMEAN(m, s)) + " and a standard deviation of " +
+                         shown_value(J.GSD(m, s)) + "; the month's logarithms have " +
+                         log_statistics(J, m, s) +
+                         "; later periods are not named again; these figures are not usable");
+    }
+  }
 }
 
 void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                             const PeriodTables& T, OutUnit& report, OutUnit* cards) {
+                             const PeriodTables& T, OutUnit& report, OutUnit* cards,
+                             PeriodAsterisks& seen) {
   convert_generated_period(M, at, T);
-  list_converted_period(M, at, T, &report, cards);
+  list_converted_period(M, at, T, &report, cards, seen);
   combination_flows(M, at, T);
 }
 
 void convert_rest_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                                   const PeriodTables& T, int converted, OutUnit& report,
-                                  OutUnit* cards, KeptCards& kept) {
+                                  OutUnit* cards, KeptCards& kept, PeriodAsterisks& seen) {
   convert_slots_after(M, at, T, converted);
   if (cards == nullptr) kept.clear();
-  list_period(M, at, T, &report, cards, cards == nullptr ? &kept : nullptr);
+  list_period(M, at, T, &report, cards, cards == nullptr ? &kept : nullptr, seen);
   combination_flows(M, at, T);
 }
 

@@ -108,6 +108,8 @@ void generation_schedule(Job& J, Units& io, int threads) {
   // period when there are several.
   GenerationModel model = generation_model(J);
   const PeriodTables tables = job_tables(J);
+  // What the listing of the period showed as asterisks, for the notes on standard error.
+  PeriodAsterisks asterisks;
   // The periods generated, converted and listed ahead on other threads, while this one writes.
   std::unique_ptr<GenerationChain> ahead;
   if (threads >= 2 && GenerationChain::suits(J))
@@ -148,8 +150,9 @@ void generation_schedule(Job& J, Units& io, int threads) {
         // A period longer than the flow table holds (NYMXG above 100).
         if (J.NYPER > MAXYRS) dimension_exceeded(J);
         if (J.IPASS == 1) J.IYRB = J.IYEAR;  // the later passes repeat the year numbers
+        asterisks = PeriodAsterisks{};
         if (ahead != nullptr)
-          ahead->next(J, *io.report, io.cards);  // generated, converted and listed
+          ahead->next(J, *io.report, io.cards, asterisks);  // generated, converted and listed
         else
           generate_period(model, period_place(J), tables);
         step = Step::kSaveDeviates;
@@ -160,7 +163,9 @@ void generation_schedule(Job& J, Units& io, int threads) {
         break;
       case Step::kList:
         if (ahead == nullptr)
-          convert_and_list_period(model, period_place(J), tables, *io.report, io.cards);
+          convert_and_list_period(model, period_place(J), tables, *io.report, io.cards,
+                                  asterisks);
+        note_period_asterisks(J, io, asterisks);
         // The years are numbered on as the listing goes through a slot: a pass without one
         // leaves IYEAR as it was.
         if (model.NSTA >= 1) J.IYEAR = period_end_year(period_place(J));

@@ -1,5 +1,6 @@
 #include "job/messages.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -96,6 +97,25 @@ std::string log_statistics(const Job& J, int m, int s) {
   if (k >= 1 && k <= MAXSTA)
     text += ", extended from station " + std::to_string(J.ISTA(k)) + " on " +
             count_of(J.NCONC(m, s), "concurrent year", "concurrent years");
+  return text;
+}
+
+std::string unshowable_flows(const Job& J, int s, unsigned months, long long listed,
+                             long long punched) {
+  std::string text;
+  if (listed > 0) {
+    text = count_of(static_cast<int>(listed), "value", "values") + " of the listing";
+    if (punched > 0) text += " and " + std::to_string(punched) + " of the flow cards";
+  } else {
+    text = count_of(static_cast<int>(punched), "value", "values") + " of the flow cards";
+  }
+  text += months != 0 ? ", in " + month_columns(J, months) : std::string(", year totals or means");
+  text += ", print as asterisks (too wide for the field, or not a number)";
+  if (punched > 0) text += "; those cards cannot be read back";
+  if (months != 0) {
+    const int m = std::countr_zero(months) + 1;
+    text += "; the logarithms of " + nth_month(J, m) + " have " + log_statistics(J, m, s);
+  }
   return text;
 }
 

@@ -89,6 +89,14 @@ std::string slot_subject(const Job& J, int s);
 // month position m at place first + (m - 1) * step.
 unsigned month_bits(std::uint64_t places, int first, int step = 1);
 
+// What a listing of flows of slot s printed as asterisks: `listed` fields of the listing and
+// `punched` of the flow cards, in the month columns `months` (none when only totals or means were
+// too wide), and the logarithm statistics of the first of those months: "6 values of the listing
+// and 2 of the flow cards, in the 1st month, January, print as asterisks ...; those cards cannot
+// be read back; the logarithms of the 1st month, January have a mean of ...".
+std::string unshowable_flows(const Job& J, int s, unsigned months, long long listed,
+                             long long punched);
+
 // "6 stations", "1 combination": a count with its noun, for the texts of `why`.
 std::string count_of(int n, std::string_view one, std::string_view many);
 

@@ -295,7 +295,33 @@ INSTANTIATE_TEST_SUITE_P(
             "values of the listing, in the 1st month, January and 1 more month, print as "
             "asterisks (too wide for the field, or not a number); the logarithms of the 1st "
             "month, January have a mean of 18.9074, a standard deviation of 0 and a skew of 0 in "
-            "log units; these figures are not usable\n"}),
+            "log units; these figures are not usable\n"},
+        // Statistics cards of log means 8 and 9: generated flows beyond the rows' eight columns
+        // and the cards' six, named for the first of the two periods, then their volumes.
+        UnshowableCase{
+            "GeneratedFlowsTooLargeForTheirFields", "stats_flows_too_wide.dat", nullptr,
+            "flowsynth: unit 3 (report), GENERATED FLOWS FOR PERIOD 1, station 11: 6 values of "
+            "the listing and 10 of the flow cards, in the 5th month, February, print as "
+            "asterisks (too wide for the field, or not a number); those cards cannot be read "
+            "back; the logarithms of the 5th month, February have a mean of 8, a standard "
+            "deviation of 0.205 and a skew of -0.15 in log units; later periods are not named "
+            "again; these figures are not usable\n"
+            "flowsynth: unit 3 (report), GENERATED FLOWS FOR PERIOD 1, station 12: 25 values of "
+            "the listing and 20 of the flow cards, in the 4th month, January and 1 more month, "
+            "print as asterisks (too wide for the field, or not a number); those cards cannot be "
+            "read back; the logarithms of the 4th month, January have a mean of 9, a standard "
+            "deviation of 0.304 and a skew of 0.14 in log units; later periods are not named "
+            "again; these figures are not usable\n"
+            "flowsynth: unit 3 (report), MAXIMUM AND MINIMUM VOLUMES FOR PERIOD 1 OF 10 YEARS OF "
+            "SYNTHETIC FLOWS, station 11: 4 volumes of the 5th month, February print as "
+            "asterisks (too wide for the field, or not a number): the largest flow is 2.14772e+08 "
+            "and the smallest 0; later periods are not named again; these figures are not "
+            "usable\n"
+            "flowsynth: unit 3 (report), MAXIMUM AND MINIMUM VOLUMES FOR PERIOD 1 OF 10 YEARS OF "
+            "SYNTHETIC FLOWS, station 12: 7 volumes of the 4th month, January and 1 more month "
+            "print as asterisks (too wide for the field, or not a number): the largest flow is "
+            "1.94632e+10 and the smallest 0; later periods are not named again; these figures "
+            "are not usable\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A record shorter than 54 months has no 54-month volume: its starting value prints as

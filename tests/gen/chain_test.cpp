@@ -41,20 +41,21 @@ std::string colorado(int nyrg, int nymxg, int ipchq = 1) {
 
 struct Outcome {
   int status = 0;
-  std::string report, cards, diagnostic;
+  std::string report, cards, diagnostic, notes;
 };
 
 // A run of `deck` generating on `threads` threads; with `one_unit` the report and the cards go
 // to one unit, as when both are the console.
 Outcome run(const std::string& deck, int threads, bool one_unit = false) {
-  MemoryOut report(3, "report"), cards(13, "cards");
+  MemoryOut report(3, "report"), cards(13, "cards"), notes(0, "standard error");
   RunLimits limits;
   limits.threads = threads;
   Outcome o;
   o.status = run_in_memory(deck, test::kStamp, report, one_unit ? report : cards, &o.diagnostic,
-                           nullptr, limits);
+                           &notes, limits);
   o.report = report.text();
   o.cards = cards.text();
+  o.notes = notes.text();
   return o;
 }
 
@@ -68,6 +69,7 @@ void expect_same_with_threads(const std::string& deck, const std::string& what,
     // Compared whole: a difference anywhere fails (the texts are megabytes, not printed).
     EXPECT_TRUE(chained.report == alone.report) << what << ", " << threads << " threads";
     EXPECT_TRUE(chained.cards == alone.cards) << what << ", " << threads << " threads";
+    EXPECT_EQ(chained.notes, alone.notes) << what << ", " << threads << " threads";
   }
 }
 
@@ -88,6 +90,12 @@ TEST(GenerationChain, RunsAreThoseOfTheJobsThreadAlone) {
   }
   // Report and cards on one unit: the cards among the rows, in the order written.
   expect_same_with_threads(colorado(45, 20), "one unit", true);
+  // Flows too wide for the rows and the cards, named on standard error from the chain's counts.
+  const std::string too_wide = test::read_test_file("decks/stats_flows_too_wide.dat");
+  expect_same_with_threads(too_wide, "flows too wide");
+  expect_same_with_threads(too_wide, "flows too wide, one unit", true);
+  EXPECT_NE(run(too_wide, 3).notes.find("GENERATED FLOWS FOR PERIOD 1, station 12"),
+            std::string::npos);
 }
 
 // Each schedule of a run gets a chain of its own, and the jobs it cannot serve (several passes,

@@ -60,8 +60,9 @@ inline void generate(Job& J) {
 
 // The job's current period converted, listed and punched on `io`, as the schedule lists it.
 inline void list(Job& J, Io& io) {
+  PeriodAsterisks seen;
   convert_and_list_period(generation_model(J), period_place(J), job_tables(J), io.report,
-                        &io.cards);
+                          &io.cards, seen);
 }
 
 // Sets a same-month pair in both of its places.

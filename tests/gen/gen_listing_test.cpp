@@ -67,6 +67,54 @@ TEST(GeneratedListing, NoPunchWhenIpchqIsNotPositive) {
   }
 }
 
+// What a period's listing and punch show as asterisks is counted by slot and month, and named on
+// standard error once a job: a June flow that fits the row but not the card, a January flow too
+// wide for both, and March's period statistics too wide for the control line's F6.3 and F5.3.
+TEST(GeneratedListing, AsterisksAreCountedByMonthAndNamedOnceAJob) {
+  auto J = generation_job(1);
+  J->IYRB = 1949;
+  J->IYBEG = 1;
+  J->NYPER = 20;
+  J->ITLAST = month_index(20, 12);  // every month as it stands, none converted
+  J->IPCHQ = 1;
+  J->IPER = 1;
+  for (int t = month_index(1, 1); t <= J->ITLAST; ++t) J->Q(t, 1) = 1.0;
+  J->Q(month_index(1, 6), 1) = 1234567.0;
+  J->Q(month_index(2, 1), 1) = 2.0e9;
+  for (int m = 1; m <= 12; ++m) {  // the sums of the deviates and of their squares
+    J->GMEAN(m, 1) = 0.0;
+    J->GSD(m, 1) = 20.0;
+  }
+  J->GMEAN(3, 1) = 1000.0 * 20;                   // a mean of 1000
+  J->GSD(3, 1) = 1000.0 * 1000.0 * 20 + 400 * 20;  // and a standard deviation of 20
+  test::Io io;
+  MemoryOut diag(0, "standard error");
+  io.units.diag = &diag;
+  PeriodAsterisks seen;
+  convert_and_list_period(generation_model(*J), period_place(*J), job_tables(*J), io.report,
+                          &io.cards, seen);
+  EXPECT_EQ(seen(1).listed, 1);
+  EXPECT_EQ(seen(1).punched, 2);
+  EXPECT_EQ(seen(1).months, 0x21u);  // January and June
+  EXPECT_EQ(seen(1).statistics, 2);
+  EXPECT_EQ(seen(1).statistics_months, 0x4u);
+  note_period_asterisks(*J, io.units, seen);
+  note_period_asterisks(*J, io.units, seen);  // a later period: not named again
+  EXPECT_EQ(diag.text(),
+            "flowsynth: unit 3 (report), GENERATED FLOWS FOR PERIOD 1, station 101: 1 value of "
+            "the listing and 2 of the flow cards, in the 1st month, January and 1 more month, "
+            "print as asterisks (too wide for the field, or not a number); those cards cannot be "
+            "read back; the logarithms of the 1st month, January have a mean of 2, a standard "
+            "deviation of 0.2 and a skew of 0 in log units; later periods are not named again; "
+            "these figures are not usable\n"
+            "flowsynth: unit 3 (report), GENERATED FLOWS FOR PERIOD 1, station 101: 2 period "
+            "statistics of the 3rd month, March print as asterisks (too wide for the field, or "
+            "not a number): the period's deviates of the 3rd month, March have a mean of 1000 and "
+            "a standard deviation of 20; the month's logarithms have a mean of 2, a standard "
+            "deviation of 0.2 and a skew of 0 in log units; later periods are not named again; "
+            "these figures are not usable\n");
+}
+
 // A generated period of `years` years of two stations in a year that opens in October.
 std::string listed_period(int years) {
   auto J = generation_job(2);
