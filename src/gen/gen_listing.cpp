@@ -180,21 +180,20 @@ void note_period_asterisks(Job& J, Units& io, const PeriodAsterisks& seen) {
   std::string section;
   for (int s = J.NSTAPV + 1; s <= J.NSTA; ++s) {
     const SlotAsterisks& slot = seen(s);
-    const bool flows = (slot.listed > 0 || slot.punched > 0) && J.NOTED(1, s) == 0;
-    const bool statistics = slot.statistics > 0 && J.NOTED(2, s) == 0;
+    const bool flows =
+        (slot.listed > 0 || slot.punched > 0) && first_time_noted(J, 1, s);
+    const bool statistics = slot.statistics > 0 && first_time_noted(J, 2, s);
     if (!flows && !statistics) continue;
     if (section.empty()) {
       section = "GENERATED FLOWS FOR PERIOD " + std::to_string(J.IPER);
       if (J.NPASS >= 2) section += ", PASS " + std::to_string(J.IPASS);
     }
     if (flows) {
-      J.NOTED(1, s) = 1;
       note_asterisks(io, *io.report, section, slot_subject(J, s),
                      unshowable_flows(J, s, slot.months, slot.listed, slot.punched) +
                          "; later periods are not named again; these figures are not usable");
     }
     if (statistics) {
-      J.NOTED(2, s) = 1;
       const int m = std::countr_zero(slot.statistics_months) + 1;
       note_asterisks(io, *io.report, section, slot_subject(J, s),
                      count_of(slot.statistics, "period statistic", "period statistics") +

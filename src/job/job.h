@@ -86,9 +86,12 @@ struct Job {
   // diagnostics: the slot of the longer record they were extended from (0: the station's own
   // record) and the concurrent months the extension rested on.
   Table2<int, 12, MAXSTA> KEXTND, NCONC;
-  // Stations already named on standard error for values printed as asterisks, by section kind
-  // (1 generated flows, 2 period control lines, 3 volumes of generated periods), in this job.
-  Table2<int, 3, MAXSTA> NOTED;
+  // The stations already named on standard error for values printed as asterisks in this job,
+  // by section kind (1 generated flows, 2 period control lines, 3 volumes of generated periods):
+  // station numbers (a combination's number made negative) from NOTED(kind, 1) on, 0 after the
+  // last (see first_time_noted). By station, not slot: a later pass puts other stations in the
+  // same slots.
+  Table2<int, 3, MAXPAS * MAXSTA> NOTED;
 
   // ---- Monthly and generalized statistics ----
   Table2<Real, 12, MAXSTA> XMEAN;

@@ -119,6 +119,19 @@ std::string unshowable_flows(const Job& J, int s, unsigned months, long long lis
   return text;
 }
 
+bool first_time_noted(Job& J, int kind, int s) {
+  // A station by its number (1-999), a combination by its number made negative.
+  const int station = s <= J.NSTA ? J.ISTA(s) : J.NSTA - s;
+  for (int k = 1; k <= MAXPAS * MAXSTA; ++k) {
+    if (J.NOTED(kind, k) == station) return false;
+    if (J.NOTED(kind, k) == 0) {
+      J.NOTED(kind, k) = station;
+      return true;
+    }
+  }
+  return true;  // a full list names the station again rather than never
+}
+
 std::string slot_subject(const Job& J, int s) {
   if (s > J.NSTA) return "combination " + std::to_string(s - J.NSTA);
   return "station " + std::to_string(J.ISTA(s));

@@ -97,6 +97,11 @@ unsigned month_bits(std::uint64_t places, int first, int step = 1);
 std::string unshowable_flows(const Job& J, int s, unsigned months, long long listed,
                              long long punched);
 
+// Whether the station of slot s (or the combination, for a slot beyond NSTA) is named for the
+// first time in this job in section kind `kind` of NOTED; it is then on the list, and the next
+// call for it says false.
+bool first_time_noted(Job& J, int kind, int s);
+
 // "6 stations", "1 combination": a count with its noun, for the texts of `why`.
 std::string count_of(int n, std::string_view one, std::string_view many);
 

@@ -185,8 +185,8 @@ void volume_header(Job& J, Units& io) {
 
 // The rows of the maximum table (after its title), then the minimum table, whose rows end after
 // the 54-month volume. A volume that prints as asterisks is named on standard error with the
-// largest flow of its slot, once a slot in the section `section` (and once a job for the
-// periods of generated flows: `kind` 3 of NOTED).
+// largest flow of its slot, once a slot in the section `section` (and once a job and station
+// for the periods of generated flows: kind 3 of NOTED).
 void volume_tables(Job& J, Units& io, const std::string& section, bool generated) {
   const int last = J.NSTA + J.NCOMB;
   unsigned months[MAXSTA + 1] = {};
@@ -224,10 +224,7 @@ void volume_tables(Job& J, Units& io, const std::string& section, bool generated
   }
   for (int s = J.KFIRST; s <= last; ++s) {
     if (fields[s] == 0) continue;
-    if (generated) {
-      if (J.NOTED(3, s) != 0) continue;
-      J.NOTED(3, s) = 1;
-    }
+    if (generated && !first_time_noted(J, 3, s)) continue;
     std::string text = count_of(fields[s], "volume", "volumes");
     text += months[s] != 0 ? " of " + month_columns(J, months[s])
                            : std::string(" of 1, 6 or 54 months or the average month");

@@ -113,6 +113,20 @@ TEST(GeneratedListing, AsterisksAreCountedByMonthAndNamedOnceAJob) {
             "a standard deviation of 20; the month's logarithms have a mean of 2, a standard "
             "deviation of 0.2 and a skew of 0 in log units; later periods are not named again; "
             "these figures are not usable\n");
+  // A second pass puts another station in slot 1: it is named too, once.
+  std::string first_pass;
+  diag.take(first_pass);
+  J->NPASS = 2;
+  J->IPASS = 2;
+  J->ISTA(1) = 202;
+  seen(1).statistics = 0;
+  note_period_asterisks(*J, io.units, seen);
+  note_period_asterisks(*J, io.units, seen);
+  const std::string named =
+      "flowsynth: unit 3 (report), GENERATED FLOWS FOR PERIOD 1, PASS 2, station 202: 1 value of "
+      "the listing and 2 of the flow cards";
+  EXPECT_EQ(diag.text().substr(0, named.size()), named);
+  EXPECT_EQ(test::lines(diag.text()).size(), 1u);
 }
 
 // A generated period of `years` years of two stations in a year that opens in October.
