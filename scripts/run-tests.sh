@@ -33,8 +33,9 @@ done
 rm -rf "$memcheck"
 echo "memcheck: no error in ${#decks[@]} decks"
 
-# Without the AVX2 clones of the vector loops, so that the suite runs the code of every x86-64
-# processor too (the GCC build above takes the AVX2 code where the processor has it).
+# Without the AVX-512 and AVX2 clones of the vector loops, so that the suite runs the code of
+# every x86-64 processor too (the GCC build above takes the AVX-512 or AVX2 code where the
+# processor has it).
 cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_SANITIZE=ON -DFLOWSYNTH_WERROR=ON \
   -DFLOWSYNTH_VECTOR_CLONES=OFF >/dev/null

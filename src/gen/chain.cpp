@@ -67,9 +67,12 @@ bool GenerationChain::suits(const Job& J) {
 std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& model, int threads,
                                                         bool cards_in_report) {
   // With a thread that converts and lists after the one that generates, the generating thread
-  // converts a third of the slots too, whose regressions leave it time to spare.
+  // converts a third of the slots too, whose regressions leave it time to spare, and the job's
+  // thread lists the last third, its writes leaving it time to spare too.
   const int split = threads >= 3 ? model.NSTA / 3 : 0;
-  std::unique_ptr<GenerationChain> chain(new GenerationChain(model, cards_in_report, split));
+  const int listed = threads >= 3 ? model.NSTA - model.NSTA / 3 : model.NSTA;
+  std::unique_ptr<GenerationChain> chain(
+      new GenerationChain(model, cards_in_report, split, listed));
   try {
     if (threads >= 3) {
       chain->threads_[0] = std::thread([c = chain.get()] { c->run(true, false); });
@@ -83,8 +86,9 @@ std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& m
   return chain;
 }
 
-GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report, int split)
-    : model_(model), cards_in_report_(cards_in_report), split_(split) {
+GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report, int split,
+                                 int listed)
+    : model_(model), cards_in_report_(cards_in_report), split_(split), listed_slots_(listed) {
   // The warm-up, then the periods that take up the years asked for.
   const long long years = model_.NYMXG > 0 ? model_.NYMXG : 100;
   periods_ = 1 + (model_.NYRG + years - 1) / years;
@@ -161,11 +165,11 @@ void GenerationChain::generate(Period& p, long long i) {
   IYEAR_ = period_end_year(p.at);
 }
 
-// The rest of the period's conversion, and the report's records of the period, its cards among
-// them or kept for the job's thread to punch.
+// The rest of the period's conversion, and the report's records of its slots 1..listed_slots_,
+// their cards among them or kept for the job's thread to punch.
 void GenerationChain::list(Period& p) {
   p.asterisks = PeriodAsterisks{};
-  convert_rest_and_list_period(model_, p.at, p.tables(), split_, report_,
+  convert_rest_and_list_period(model_, p.at, p.tables(), split_, listed_slots_, report_,
                                cards_in_report_ ? &report_ : nullptr, p.cards, p.asterisks);
   report_.take(p.report);
 }
@@ -188,6 +192,12 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards, PeriodAsteri
     std::abort();
   }
   report.records(p.report);
+  // The cards of the slots listed, punched here: the thread that converts and lists has the
+  // most to do; then the listing of the slots after them.
+  seen = p.asterisks;
+  if (!cards_in_report_ && cards != nullptr) punch_kept_cards(model_, p.cards, *cards, seen);
+  list_slots_after(model_, p.at, p.tables(), listed_slots_, report,
+                   cards_in_report_ ? &report : cards, seen);
   // The job's tables as its own generation, conversion and listing of the period leave them.
   const int t_first = month_index(p.at.IYBEG, 1), t_last = month_index(p.at.NYPER, 12);
   for (int s = 1; s <= model_.NSTA + model_.NCOMB; ++s) J.Q.copy_run(p.Q, s, t_first, t_last);
@@ -200,9 +210,6 @@ void GenerationChain::next(Job& J, OutUnit& report, OutUnit* cards, PeriodAsteri
   J.ISEED = p.ISEED;
   J.IYRAN = p.IYRAN;
   if (period_end_year(p.at) > 0) J.IVAL = p.IVAL;  // a year was listed
-  // The cards, punched here: the thread that converts and lists has the most to do.
-  seen = p.asterisks;
-  if (!cards_in_report_ && cards != nullptr) punch_kept_cards(model_, p.cards, *cards, seen);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = i + 1;  // its place in the ring is free for the period kRing on

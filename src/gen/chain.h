@@ -37,7 +37,8 @@ class GenerationChain {
   // Starts the chain on the schedule of `model` (its warm-up, then periods of NYMXG years, or
   // 100 when NYMXG <= 0, until NYRG years are generated): with `threads` 2, one thread that
   // generates, converts and lists each period; with 3, one that generates and converts the
-  // first third of the slots, and one that converts the rest and lists. With `cards_in_report`
+  // first third of the slots, and one that converts the rest and lists all but the last third,
+  // which the job's thread lists as it takes the period. With `cards_in_report`
   // the cards go among the rows in the order they are written, for a report and card unit that
   // are one (the console). Null when the system will not start the threads.
   static std::unique_ptr<GenerationChain> start(const GenerationModel& model, int threads,
@@ -59,7 +60,7 @@ class GenerationChain {
   struct Period;
   static constexpr int kRing = 16;  // periods on their way at most
 
-  GenerationChain(const GenerationModel& model, bool cards_in_report, int split);
+  GenerationChain(const GenerationModel& model, bool cards_in_report, int split, int listed);
 
   // A thread of the chain: generates and/or lists the periods of the schedule, one after the
   // other, until the last or until the chain stops.
@@ -70,6 +71,7 @@ class GenerationChain {
   const GenerationModel model_;
   const bool cards_in_report_;
   const int split_;  // the slots the generating thread converts, 1..split_
+  const int listed_slots_;  // the slots listed on the chain, 1..listed_slots_; the job lists the rest
   long long periods_ = 0;  // of the schedule, the warm-up included
   std::unique_ptr<Period> ring_[kRing];
   // The state the generating thread carries from one period to the next.

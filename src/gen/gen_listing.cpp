@@ -77,10 +77,11 @@ void list_slot_heading(const GenerationModel& M, const PeriodPlace& at, const Pe
   }
 }
 
-// The listing of list_converted_period, its cards punched on `cards`, or kept in `kept`, or
-// neither.
+// The listing of list_converted_period for slots first..last, its cards punched on `cards`, or
+// kept in `kept`, or neither.
 void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
-                 OutUnit* report, OutUnit* cards, KeptCards* kept, PeriodAsterisks& seen) {
+                 int first, int last, OutUnit* report, OutUnit* cards, KeptCards* kept,
+                 PeriodAsterisks& seen) {
   const bool punched = M.IPCHQ > 0 && (cards != nullptr || kept != nullptr);
   if (report == nullptr && !punched) return;
   // The rows and the cards written as asterisks; report and cards on one unit (the console) are
@@ -88,7 +89,7 @@ void list_period(const GenerationModel& M, const PeriodPlace& at, const PeriodTa
   AsteriskWatch on_report(report);
   AsteriskWatch on_cards(cards != report ? cards : nullptr);
   AsteriskWatch& card_watch = cards != nullptr && cards == report ? on_report : on_cards;
-  for (int s = M.NSTAPV + 1; s <= M.NSTA; ++s) {
+  for (int s = std::max(first, M.NSTAPV + 1); s <= std::min(last, M.NSTA); ++s) {
     SlotAsterisks& slot = seen(s);
     if (report != nullptr) list_slot_heading(M, at, T, s, *report, slot);
     const Real* q = T.Q.column(s);
@@ -158,7 +159,7 @@ void period_heading(Job& J, Units& io) {
 void list_converted_period(const GenerationModel& M, const PeriodPlace& at,
                            const PeriodTables& T, OutUnit* report, OutUnit* cards,
                            PeriodAsterisks& seen) {
-  list_period(M, at, T, report, cards, nullptr, seen);
+  list_period(M, at, T, 1, M.NSTA, report, cards, nullptr, seen);
 }
 
 void punch_kept_cards(const GenerationModel& M, const KeptCards& kept, OutUnit& cards,
@@ -217,12 +218,18 @@ void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
 }
 
 void convert_rest_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                                  const PeriodTables& T, int converted, OutUnit& report,
-                                  OutUnit* cards, KeptCards& kept, PeriodAsterisks& seen) {
+                                  const PeriodTables& T, int converted, int listed,
+                                  OutUnit& report, OutUnit* cards, KeptCards& kept,
+                                  PeriodAsterisks& seen) {
   convert_slots_after(M, at, T, converted);
   if (cards == nullptr) kept.clear();
-  list_period(M, at, T, &report, cards, cards == nullptr ? &kept : nullptr, seen);
+  list_period(M, at, T, 1, listed, &report, cards, cards == nullptr ? &kept : nullptr, seen);
   combination_flows(M, at, T);
+}
+
+void list_slots_after(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                      int listed, OutUnit& report, OutUnit* cards, PeriodAsterisks& seen) {
+  list_period(M, at, T, std::max(listed, 0) + 1, M.NSTA, &report, cards, nullptr, seen);
 }
 
 }  // namespace flowsynth

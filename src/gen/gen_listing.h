@@ -69,10 +69,17 @@ void convert_and_list_period(const GenerationModel& M, const PeriodPlace& at,
                              PeriodAsterisks& seen);
 
 // convert_and_list_period of a period whose period statistics and slots 1..converted are
-// converted already (convert_first_slots), its cards punched on `cards` or, when `cards` is
-// null, kept in `kept` (emptied first).
+// converted already (convert_first_slots), up to the listing of slot `listed`: its cards
+// punched on `cards` or, when `cards` is null, kept in `kept` (emptied first). The slots after
+// `listed` are listed by list_slots_after, from the tables this leaves.
 void convert_rest_and_list_period(const GenerationModel& M, const PeriodPlace& at,
-                                  const PeriodTables& T, int converted, OutUnit& report,
-                                  OutUnit* cards, KeptCards& kept, PeriodAsterisks& seen);
+                                  const PeriodTables& T, int converted, int listed,
+                                  OutUnit& report, OutUnit* cards, KeptCards& kept,
+                                  PeriodAsterisks& seen);
+
+// The rest of the listing of convert_rest_and_list_period: slots listed+1..NSTA on `report`,
+// their cards punched on `cards` (when IPCHQ > 0 and `cards` is not null).
+void list_slots_after(const GenerationModel& M, const PeriodPlace& at, const PeriodTables& T,
+                      int listed, OutUnit& report, OutUnit* cards, PeriodAsterisks& seen);
 
 }  // namespace flowsynth

@@ -366,11 +366,17 @@ template <bool kSkewed, bool kRescale, bool kDamped>
   // before it compares flows with flows, as in the listing of the recorded flows.
   if (nup_ > 0) {
     if (n > 0) check_index(first + 12 * (n - 1), MAXMOS);
-    for (int i = 0; i < n; ++i) {
-      double S = 0.0;
-      for (int k = 0; k < nup_; ++k) S = S + Q.column(up_[k])[first - 1 + 12 * i];
-      if (flow[i] < S) flow[i] = static_cast<float>(S);
+    // The sums station by station over all the months of the column, each month's terms in the
+    // order of the group, and the limit as a choice rather than a branch: the months run
+    // several at a time, and a flow at the limit is as common as one above it.
+    double S[MAXYRS + 2];
+    for (int i = 0; i < n; ++i) S[i] = 0.0;
+    for (int k = 0; k < nup_; ++k) {
+      const Real* const up = Q.column(up_[k]) + first - 1;
+      for (int i = 0; i < n; ++i) S[i] = S[i] + up[12 * i];
     }
+    for (int i = 0; i < n; ++i)
+      flow[i] = choose(int(static_cast<double>(flow[i]) < S[i]), Real(S[i]), Real(flow[i])).f();
   }
   // A column whose recorded flows were never negative gets no negative generated flow.
   if (c.qmin >= 0.0)

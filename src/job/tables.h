@@ -10,14 +10,15 @@
 #include <climits>
 #include <cstddef>
 
-// The functions whose loops take many values side by side are compiled twice on x86-64 with the
-// GNU C library: for the processors with 256-bit vector registers (AVX2) and for every other,
-// and the program takes the one its processor has as it starts. Both carry out the same
-// operations on the same values in the same order (no fused multiply-add, no reassociation), so
-// their results are the same bits. Building with FLOWSYNTH_NO_VECTOR_CLONES keeps the one for
-// every processor alone, which the sanitizer build of the test command tests.
+// The functions whose loops take many values side by side are compiled three times on x86-64
+// with the GNU C library: for the processors with 512-bit vector registers (AVX-512), for those
+// with 256-bit ones (AVX2) and for every other, and the program takes the one its processor has
+// as it starts. All carry out the same operations on the same values in the same order (no
+// fused multiply-add, no reassociation), so their results are the same bits. Building with
+// FLOWSYNTH_NO_VECTOR_CLONES keeps the one for every processor alone, which the sanitizer build
+// of the test command tests.
 #if defined(__x86_64__) && defined(__GLIBC__) && !defined(FLOWSYNTH_NO_VECTOR_CLONES)
-#define FLOWSYNTH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define FLOWSYNTH_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define FLOWSYNTH_VECTOR_CLONES
 #endif
