@@ -64,15 +64,16 @@ bool GenerationChain::suits(const Job& J) {
          J.NSTA <= MAXSTA && J.KFIRST == 1 && J.NSTAPV == 0;
 }
 
-std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& model, int threads,
-                                                        bool cards_in_report) {
+std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& model,
+                                                        const Table2<Real, MAXMOS, MAXSTA>& flows,
+                                                        int threads, bool cards_in_report) {
   // With a thread that converts and lists after the one that generates, the generating thread
   // converts a third of the slots too, whose regressions leave it time to spare, and the job's
   // thread lists the last third, its writes leaving it time to spare too.
   const int split = threads >= 3 ? model.NSTA / 3 : 0;
   const int listed = threads >= 3 ? model.NSTA - model.NSTA / 3 : model.NSTA;
   std::unique_ptr<GenerationChain> chain(
-      new GenerationChain(model, cards_in_report, split, listed));
+      new GenerationChain(model, flows, cards_in_report, split, listed));
   try {
     if (threads >= 3) {
       chain->threads_[0] = std::thread([c = chain.get()] { c->run(true, false); });
@@ -86,13 +87,17 @@ std::unique_ptr<GenerationChain> GenerationChain::start(const GenerationModel& m
   return chain;
 }
 
-GenerationChain::GenerationChain(const GenerationModel& model, bool cards_in_report, int split,
-                                 int listed)
+GenerationChain::GenerationChain(const GenerationModel& model,
+                                 const Table2<Real, MAXMOS, MAXSTA>& flows, bool cards_in_report,
+                                 int split, int listed)
     : model_(model), cards_in_report_(cards_in_report), split_(split), listed_slots_(listed) {
   // The warm-up, then the periods that take up the years asked for.
   const long long years = model_.NYMXG > 0 ? model_.NYMXG : 100;
   periods_ = 1 + (model_.NYRG + years - 1) / years;
-  for (auto& p : ring_) p = std::make_unique<Period>();
+  for (auto& p : ring_) {
+    p = std::make_unique<Period>();
+    p->Q = flows;
+  }
   ISEED_ = model_.ISEED;
   IYRAN_ = model_.IYRAN;
   left_ = model_.NYRG;

@@ -40,9 +40,13 @@ class GenerationChain {
   // first third of the slots, and one that converts the rest and lists all but the last third,
   // which the job's thread lists as it takes the period. With `cards_in_report`
   // the cards go among the rows in the order they are written, for a report and card unit that
-  // are one (the console). Null when the system will not start the threads.
-  static std::unique_ptr<GenerationChain> start(const GenerationModel& model, int threads,
-                                                bool cards_in_report);
+  // are one (the console). `flows` is the job's flow table as the schedule starts: every period
+  // of the ring starts from it, so that a slot the periods do not generate (one a combination of
+  // deleted stations still names) reads what it reads on the job's thread. Null when the system
+  // will not start the threads.
+  static std::unique_ptr<GenerationChain> start(const GenerationModel& model,
+                                                const Table2<Real, MAXMOS, MAXSTA>& flows,
+                                                int threads, bool cards_in_report);
   // Stops the threads (at the end of their period) and waits for them.
   ~GenerationChain();
   GenerationChain(const GenerationChain&) = delete;
@@ -60,7 +64,8 @@ class GenerationChain {
   struct Period;
   static constexpr int kRing = 16;  // periods on their way at most
 
-  GenerationChain(const GenerationModel& model, bool cards_in_report, int split, int listed);
+  GenerationChain(const GenerationModel& model, const Table2<Real, MAXMOS, MAXSTA>& flows,
+                  bool cards_in_report, int split, int listed);
 
   // A thread of the chain: generates and/or lists the periods of the schedule, one after the
   // other, until the last or until the chain stops.

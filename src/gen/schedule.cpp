@@ -113,7 +113,7 @@ void generation_schedule(Job& J, Units& io, int threads) {
   // The periods generated, converted and listed ahead on other threads, while this one writes.
   std::unique_ptr<GenerationChain> ahead;
   if (threads >= 2 && GenerationChain::suits(J))
-    ahead = GenerationChain::start(model, threads, io.cards == io.report);
+    ahead = GenerationChain::start(model, J.Q, threads, io.cards == io.report);
   Step step = J.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
   for (;;) {
     switch (step) {

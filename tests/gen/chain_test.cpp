@@ -90,6 +90,12 @@ TEST(GenerationChain, RunsAreThoseOfTheJobsThreadAlone) {
   }
   // Report and cards on one unit: the cards among the rows, in the order written.
   expect_same_with_threads(colorado(45, 20), "one unit", true);
+  // Found by fuzzing: stations 101 and 102 are deleted for too few values, and the combination
+  // of the two still names their slots, beyond the one station generated. It reads there what
+  // the flow table holds as the schedule starts; periods of the ring that started empty gave
+  // other volumes for the combination on the chain than on the job's thread.
+  expect_same_with_threads(test::read_test_file("decks/fuzz_combination_of_deleted_stations.dat"),
+                           "combination of deleted stations");
   // Flows too wide for the rows and the cards, named on standard error from the chain's counts.
   const std::string too_wide = test::read_test_file("decks/stats_flows_too_wide.dat");
   expect_same_with_threads(too_wide, "flows too wide");
