@@ -1,9 +1,9 @@
 // Generation ahead of the listing: the periods of a schedule of one pass without projections are
 // generated, converted and listed on a fixed chain of threads while the job's thread writes the
 // report of the periods before them. The threads read the model of the pass and the flow table,
-// copied once as the schedule starts, and the periods handed along the chain, nothing else; the job's thread takes
-// each period whole, in the order of the schedule. The report and cards are those the job's
-// thread alone would write, byte for byte.
+// copied once as the schedule starts, and the periods handed along the chain, nothing else; the
+// job's thread takes each period whole, in the order of the schedule. The report and cards are
+// those the job's thread alone would write, byte for byte.
 #pragma once
 
 #include <condition_variable>
