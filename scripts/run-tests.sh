@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: with GCC, and with Clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer. The project's own builds treat every warning as an error
-# (FLOWSYNTH_WERROR); a user's build does not.
+# Builds and runs the whole test suite three times: with GCC, with Clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and with Clang's Release build; then the fuzzing target. The
+# project's own builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does
+# not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -42,6 +43,13 @@ cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"
+
+# Clang's Release build as a user makes it, the clones of the vector loops included, with its
+# tests: the two compilers build the same program, and each gives the same results.
+cmake -S . -B build/clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_WERROR=ON >/dev/null
+cmake --build build/clang-release -j "$jobs"
+ctest --test-dir build/clang-release --output-on-failure -j "$jobs"
 
 # The fuzzing target (Clang, libFuzzer with both sanitizers): every seed deck of fuzz/corpus and
 # every deck that fuzzing once found once, then a short fuzzing run from the seeds with a fixed

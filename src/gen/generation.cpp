@@ -383,8 +383,8 @@ template <bool kSkewed, bool kRescale, bool kDamped>
     for (int i = 0; i < n; ++i) flow[i] = flow[i] < 0.0f ? 0.0f : flow[i];
 }
 
-FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series,
-                                                            int t_first, int t_last) const {
+FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_columns(Table2<Real, MAXMOS, MAXSTA>& series,
+                                                             int t_first, int t_last) const {
   if (t_first > t_last) return;
   check_index(t_first, MAXMOS);
   check_index(t_last, MAXMOS);
@@ -402,6 +402,11 @@ FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_months(Table2<Real, MAXMOS,
     limits(series, c, first, n, flow);
     for (int i = 0; i < n; ++i) Q[first - 1 + 12 * i] = flow[i];
   }
+}
+
+void SlotConversion::convert_months(Table2<Real, MAXMOS, MAXSTA>& series, int t_first,
+                                    int t_last) const {
+  convert_columns(series, t_first, t_last);
 }
 
 namespace {

@@ -60,6 +60,10 @@ class SlotConversion {
   void column_logarithms(const Column& c, const Real* q, int n, float* y) const;
   void limits(const Table2<Real, MAXMOS, MAXSTA>& Q, const Column& c, int first, int n,
               float* flow) const;
+  // convert_months, compiled for each processor family the program has code for. A function
+  // of several versions is called here only: Clang 14 emits no symbol of such a member that
+  // another file could call.
+  void convert_columns(Table2<Real, MAXMOS, MAXSTA>& Q, int t_first, int t_last) const;
 
   int s_;
   bool rescale_;  // YRSG > 19.0
