@@ -190,16 +190,32 @@ TEST(CsvToCards, NegativeAsMissingWritesAMissingMonthAndSaysSo) {
             "missing month of station A, 2013-03");
 }
 
+// A table that to-cards refuses: the options `set` changes, and the errors it must give.
+struct ErrorCase {
+  const char* what;
+  std::string csv;
+  std::function<void(ToCardsOptions&)> set;
+  std::vector<std::string> errors;
+};
+
+// Each case converted with `base` and its own options: refused with its errors, no cards.
+template <std::size_t N>
+void expect_errors(const ErrorCase (&cases)[N], const ToCardsOptions& base) {
+  for (const ErrorCase& k : cases) {
+    ToCardsOptions opt = base;
+    if (k.set) k.set(opt);
+    Converted c = convert(k.csv, opt);
+    EXPECT_FALSE(c.ok) << k.what;
+    EXPECT_EQ(c.cards, "") << k.what;
+    EXPECT_EQ(c.errors, k.errors) << k.what;
+  }
+}
+
 TEST(CsvToCards, ErrorsNameTheFileTheLineAndWhatIsWrong) {
   const std::string H = "station_id,year,month,flow\n";
   std::string six = H;
   for (const char* s : {"A", "B", "C", "D", "E", "F", "G"}) six += std::string(s) + ",1950,1,1\n";
-  struct Case {
-    const char* what;
-    std::string csv;
-    std::function<void(ToCardsOptions&)> set;
-    std::vector<std::string> errors;
-  } cases[] = {
+  const ErrorCase cases[] = {
       {"missing column in the header",
        "station_id,year,flow\nA,1950,1\n",
        nullptr,
@@ -292,14 +308,7 @@ TEST(CsvToCards, ErrorsNameTheFileTheLineAndWhatIsWrong) {
        },
        {"flowsynth-cards: basin.csv: --station 0907250=101: no station 0907250 in the file"}},
   };
-  for (Case& k : cases) {
-    ToCardsOptions opt;
-    if (k.set) k.set(opt);
-    Converted c = convert(k.csv, opt);
-    EXPECT_FALSE(c.ok) << k.what;
-    EXPECT_EQ(c.cards, "") << k.what;
-    EXPECT_EQ(c.errors, k.errors) << k.what;
-  }
+  expect_errors(cases, ToCardsOptions{});
 }
 
 TEST(CsvToCards, ManyErrorsStopAfterTwenty) {
@@ -368,12 +377,7 @@ TEST(CsvToCards, OtherDelimitersMissingValuesAndColumnNames) {
 // A line that reads as one field, and holds another separator, says which --delimiter reads it;
 // a column the header lacks names the --columns that named it.
 TEST(CsvToCards, HintsForAnotherDelimiterAndARenamedColumn) {
-  struct Case {
-    const char* what;
-    std::string csv;
-    std::function<void(ToCardsOptions&)> set;
-    std::vector<std::string> errors;
-  } cases[] = {
+  const ErrorCase cases[] = {
       {"a header of semicolons", "station_id;year;month;flow\nA;1950;10;5\n", nullptr,
        {"flowsynth-cards: basin.csv, line 1: the header is one field, "
         "\"station_id;year;month;flow\" (the fields seem separated by \";\": give --delimiter "
@@ -398,13 +402,7 @@ TEST(CsvToCards, HintsForAnotherDelimiterAndARenamedColumn) {
        {"flowsynth-cards: basin.csv, line 1: the header has no column site_no (the station "
         "column, as --columns names it)"}},
   };
-  for (const Case& k : cases) {
-    ToCardsOptions opt = water_years();
-    if (k.set) k.set(opt);
-    Converted c = convert(k.csv, opt);
-    EXPECT_FALSE(c.ok) << k.what;
-    EXPECT_EQ(c.errors, k.errors) << k.what;
-  }
+  expect_errors(cases, water_years());
 }
 
 // A table that starts or ends within an analysis year: the cards are written, with a warning

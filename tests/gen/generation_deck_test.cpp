@@ -92,21 +92,19 @@ std::string stat_card(const char* layout_head, int a, int b, const double v[12],
   return buf;
 }
 
-// Statistics cards of two stations whose correlations cannot be repaired: in month 1 station 1
-// is correlated 0.5 with two preceding-month series that are identical (correlation 1.0 in
-// month 12), and month 6 holds a pattern that tightened bounds push toward zero without end.
-std::vector<std::string> unrepairable_job() {
-  double same[12], s1p1[12], s1p2[12], s2p1[12], s2p2[12];
-  for (int m = 0; m < 12; ++m) same[m] = 0.3, s1p1[m] = s1p2[m] = s2p1[m] = s2p2[m] = 0.2;
-  same[11] = 1.0;
-  same[4] = same[5] = 0.5;
-  s1p1[0] = s1p2[0] = 0.5;
-  s1p1[5] = s1p2[5] = s2p1[5] = s2p2[5] = -0.5;
+// A job of statistics cards of two stations, 11 and 12, generating ten years: the correlations
+// given (station 1 with the preceding month of 1 and of 2, station 2 with station 1 in the same
+// month, station 2 with the preceding month of 1 and of 2), every month's logarithms of mean 2.0,
+// standard deviation 0.2, skew 0.0 and increment 0.0.
+std::vector<std::string> two_station_statistics_job(const char* title, const double s1p1[12],
+                                                    const double s1p2[12], const double same[12],
+                                                    const double s2p1[12],
+                                                    const double s2p2[12]) {
   const double mean[12] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
   const double sd[12] = {.2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2};
   const double zero[12] = {};
   std::vector<std::string> cards = {
-      "AUNREPAIRABLE CORRELATIONS", " STATISTICS CARDS OF TWO STATIONS", " ",
+      std::string("A") + title, " STATISTICS CARDS OF TWO STATIONS", " ",
       "    1950       1       0       0      10      10       1       0       0       2",
       "       0       0       0       0       0       0       0       0",
       stat_card(" %3d%4d", 11, 11, s1p1), stat_card(" %3d%4d", 11, 12, s1p2),
@@ -119,6 +117,19 @@ std::vector<std::string> unrepairable_job() {
     cards.push_back(stat_card(" %7d", sta, -1, zero, true));
   }
   return cards;
+}
+
+// Statistics cards of two stations whose correlations cannot be repaired: in month 1 station 1
+// is correlated 0.5 with two preceding-month series that are identical (correlation 1.0 in
+// month 12), and month 6 holds a pattern that tightened bounds push toward zero without end.
+std::vector<std::string> unrepairable_job() {
+  double same[12], s1p1[12], s1p2[12], s2p1[12], s2p2[12];
+  for (int m = 0; m < 12; ++m) same[m] = 0.3, s1p1[m] = s1p2[m] = s2p1[m] = s2p2[m] = 0.2;
+  same[11] = 1.0;
+  same[4] = same[5] = 0.5;
+  s1p1[0] = s1p2[0] = 0.5;
+  s1p1[5] = s1p2[5] = s2p1[5] = s2p2[5] = -0.5;
+  return two_station_statistics_job("UNREPAIRABLE CORRELATIONS", s1p1, s1p2, same, s2p1, s2p2);
 }
 
 TEST(GenerationDeck, UnrepairableMatricesEndTheJobAndTheNextJobRuns) {
@@ -146,22 +157,7 @@ TEST(GenerationDeck, UnrepairableMatricesEndTheJobAndTheNextJobRuns) {
 // ends there, and the run's status says that a job was cut short.
 TEST(GenerationDeck, RegressionThatNoReductionMendsEndsTheJobWithANote) {
   const double one[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  const double mean[12] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-  const double sd[12] = {.2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2, .2};
-  const double zero[12] = {};
-  std::vector<std::string> cards = {
-      "AALL CORRELATIONS ONE", " ", " ",
-      "    1950       1       0       0      10      10       1       0       0       2",
-      "       0       0       0       0       0       0       0       0",
-      stat_card(" %3d%4d", 11, 11, one), stat_card(" %3d%4d", 11, 12, one),
-      stat_card(" %3d%4d", 12, 11, one), stat_card(" %3d%4d", 12, 11, one),
-      stat_card(" %3d%4d", 12, 12, one)};
-  for (int sta : {11, 12}) {
-    cards.push_back(stat_card(" %7d", sta, -1, mean));
-    cards.push_back(stat_card(" %7d", sta, -1, sd));
-    cards.push_back(stat_card(" %7d", sta, -1, zero));
-    cards.push_back(stat_card(" %7d", sta, -1, zero, true));
-  }
+  const auto cards = two_station_statistics_job("ALL CORRELATIONS ONE", one, one, one, one, one);
   auto r = run_deck(deck(joined({cards, kEndingJob})));
   EXPECT_EQ(r.status, kExitJobsCut) << r.diagnostic;
   EXPECT_NE(r.report.find("\n INCONSISTENT CORREL MATRIX ADJUSTED  10   1   1       1.500\n\f"),
