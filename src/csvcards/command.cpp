@@ -9,7 +9,7 @@
 
 #include "csvcards/csv.h"
 #include "csvcards/numbers.h"
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 #include "records/errors.h"
 
 #ifndef FLOWSYNTH_VERSION
@@ -353,7 +353,7 @@ bool run_tables(const Command& cmd, OutUnit& out, Messages& msg) {
   if (!cmd.statistics.empty())
     open = [&cmd] { return std::unique_ptr<OutUnit>(StreamOut::create(0, cmd.statistics)); };
   RunTables tables(cmd.to_csv, out, open, msg);
-  return read_run_cards(cmd.deck, cmd.file, tables, msg);
+  return readback::read_run_cards(cmd.deck, cmd.file, tables, msg);
 }
 
 }  // namespace
@@ -374,7 +374,7 @@ int run_cards_command(const std::vector<std::string>& args, OutUnit& out, std::s
     out.record(v.data(), v.size(), true);
     return kExitDone;
   }
-  Messages msg;
+  Messages msg(kProgram);
   bool ok = false;
   try {
     if (cmd.kind == Command::Kind::ToCards) {

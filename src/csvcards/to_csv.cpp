@@ -191,7 +191,7 @@ void RunTables::new_prefix(const FlowRow& r) {
   kind_ = r.kind;
   period_ = r.period;
   head_ = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
-          ids_[static_cast<std::size_t>(r.station)] + "," + kind_name(r.kind) + "," +
+          ids_[static_cast<std::size_t>(r.station)] + "," + readback::kind_name(r.kind) + "," +
           (r.period > 0 ? std::to_string(r.period) : std::string()) + ",";
   if (head_.size() <= kPrefixMax) std::memcpy(prefix_, head_.data(), head_.size());
   new_year(r.year);
@@ -264,7 +264,7 @@ void RunTables::flow(const FlowRow& r) {
 void RunTables::statistic(const StatisticRow& r) {
   if (statistics_ == nullptr) return;
   std::string row = std::to_string(r.job) + "," + std::to_string(r.pass) + "," +
-                    ids_[static_cast<std::size_t>(r.station)] + "," + statistic_name(r.kind) +
+                    ids_[static_cast<std::size_t>(r.station)] + "," + readback::statistic_name(r.kind) +
                     "," + (r.other > 0 ? ids_[static_cast<std::size_t>(r.other)] : std::string()) +
                     "," + std::to_string(r.month) + ",";
   // The layouts of the punch, F6.3 and F6.1, always have room for the zero before the point.

@@ -11,10 +11,16 @@
 
 #include "csvcards/decimal.h"
 #include "csvcards/messages.h"
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 #include "records/units.h"
 
 namespace flowsynth::csvcards {
+
+using readback::FlowKind;
+using readback::FlowRow;
+using readback::RunCardsSink;
+using readback::RunJob;
+using readback::StatisticRow;
 
 struct ToCsvOptions {
   int opening_month = 1;                // calendar month that opens the analysis year, 1-12

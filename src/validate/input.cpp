@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 #include "records/errors.h"
 #include "records/units.h"
 #include "validate/command.h"
@@ -14,11 +14,11 @@ namespace {
 
 // Gathers the flows of the job asked for, or of the first job with flow cards whose cards hold
 // generated flows, as the reader hands them on; the jobs before it are passed over.
-class Gather : public csvcards::RunCardsSink {
+class Gather : public readback::RunCardsSink {
  public:
   explicit Gather(int job) : want_(job) {}
 
-  void job(const csvcards::RunJob& j) override {
+  void job(const readback::RunJob& j) override {
     if (chosen_) return;
     current_.reset();
     generated_ = false;
@@ -36,18 +36,18 @@ class Gather : public csvcards::RunCardsSink {
     labels.record_years = j.first_year > 0 ? j.last_year - j.first_year + 1 : 0;
     labels.generated_years = j.years_generated;
     current_.emplace(labels);
-    for (const csvcards::RunJob::Pass& p : j.passes)
+    for (const readback::RunJob::Pass& p : j.passes)
       for (int s : p.stations) current_->station(s);
     if (want_ != 0) chosen_ = true;
   }
 
-  void flow(const csvcards::FlowRow& r) override {
+  void flow(const readback::FlowRow& r) override {
     if (!current_ || !error_.empty()) return;
     // A month of the record that a projection keeps in its period is not a generated flow.
-    if (r.period > 0 && r.kind != csvcards::FlowKind::kGenerated) return;
+    if (r.period > 0 && r.kind != readback::FlowKind::kGenerated) return;
     FlowKind kind = FlowKind::Recorded;
-    if (r.kind == csvcards::FlowKind::kReconstituted) kind = FlowKind::Reconstituted;
-    if (r.kind == csvcards::FlowKind::kGenerated) {
+    if (r.kind == readback::FlowKind::kReconstituted) kind = FlowKind::Reconstituted;
+    if (r.kind == readback::FlowKind::kGenerated) {
       kind = FlowKind::Generated;
       generated_ = true;
       if (want_ == 0) chosen_ = true;
@@ -75,7 +75,7 @@ class Gather : public csvcards::RunCardsSink {
 
 // A line of the reader without the reader's own program name.
 std::string without_program(std::string line) {
-  const std::string prefix = std::string(csvcards::kProgram) + ": ";
+  const std::string prefix = std::string(kProgram) + ": ";
   if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
   return line;
 }
@@ -85,12 +85,12 @@ std::string without_program(std::string line) {
 int read_run_job(const std::string& deck, const std::string& cards, int job, JobSeries* series,
                  std::string* why) {
   Gather g(job);
-  csvcards::Messages msg;
+  readback::Messages msg(kProgram);
   // One pass over the cards: what the sink gathered before a card that does not match is
   // thrown away with the rest, and nothing is written.
   try {
     InUnit deck_unit = InUnit::open(0, deck);
-    const csvcards::RunCards run(deck_unit);
+    const readback::RunCards run(deck_unit);
     InUnit cards_unit = InUnit::open(0, cards);
     if (!run.read(cards_unit, &g, msg)) {
       *why = msg.error_lines().empty() ? cards + ": does not match the run of " + deck

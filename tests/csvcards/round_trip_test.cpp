@@ -7,12 +7,12 @@
 #include <sstream>
 #include <tuple>
 
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 #include "csvcards/to_cards.h"
 #include "csvcards/to_csv.h"
 #include "records/layout.h"
 #include "records/record.h"
-#include "csvcards/deck_cards.h"
+#include "readback/deck_cards.h"
 #include "support.h"
 
 namespace flowsynth::csvcards {
@@ -21,20 +21,20 @@ namespace {
 std::string to_cards(const std::string& csv, const ToCardsOptions& opt) {
   InUnit in(0, "basin.csv", csv);
   MemoryOut out(0, "cards");
-  Messages msg;
+  Messages msg(kProgram);
   EXPECT_TRUE(csv_to_cards(in, opt, out, msg)) << testing::PrintToString(msg.error_lines());
   return out.text();
 }
 
 std::string to_csv(const std::string& cards, const ToCsvOptions& opt) {
   InUnit in(0, "basin.crd", cards);
-  Messages msg;
+  Messages msg(kProgram);
   std::string csv;
   EXPECT_TRUE(cards_to_csv(in, opt, &csv, msg)) << testing::PrintToString(msg.error_lines());
   return csv;
 }
 
-using test_cards::control;
+using readback::test_cards::control;
 
 TEST(CsvRoundTrip, CsvThroughFlowsynthAndBackGivesTheFlowsRoundedToWholeUnits) {
   // Two gauges, four complete water years 1950-1953, in acre-feet with 499 or 500 over the
@@ -147,10 +147,10 @@ TEST(CsvRoundTrip, TheColoradoTableThroughItsDeckAndBackGivesAcreFeet) {
   test::RunResult run = test::run_deck(deck);
   ASSERT_EQ(run.status, 0) << run.diagnostic;
   InUnit deck_unit(1, "colorado.dat", deck);
-  RunCards cards(deck_unit);
+  readback::RunCards cards(deck_unit);
   InUnit punched(0, "colorado.crd", run.cards);
   MemoryOut csv(0, "flows.csv");
-  Messages msg;
+  Messages msg(kProgram);
   ToCsvOptions back;
   back.scale = to.scale;
   back.stations = to.stations;

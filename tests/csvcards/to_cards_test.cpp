@@ -21,7 +21,7 @@ struct Converted {
 Converted convert(const std::string& csv, const ToCardsOptions& opt = {}) {
   InUnit in(0, "basin.csv", csv, InUnit::kLongLine);
   MemoryOut out(0, "cards");
-  Messages msg;
+  Messages msg(kProgram);
   Converted c;
   c.ok = csv_to_cards(in, opt, out, msg);
   c.cards = out.text();

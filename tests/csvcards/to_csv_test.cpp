@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 #include "support.h"
 
 namespace flowsynth::csvcards {
@@ -42,7 +42,7 @@ Converted convert(const std::string& cards, int opening, std::vector<StationNumb
   ToCsvOptions opt;
   opt.opening_month = opening;
   opt.stations = std::move(ids);
-  Messages msg;
+  Messages msg(kProgram);
   Converted c;
   c.ok = cards_to_csv(in, opt, &c.csv, msg);
   c.errors = msg.error_lines();
@@ -141,10 +141,10 @@ TEST(CsvRunTables, FlowsTooWideForTheirCardAreEmptyWithANote) {
   test::RunResult run = test::run_deck(deck);
   ASSERT_NE(run.cards.find("******"), std::string::npos);
   InUnit deck_unit(1, "stats_two.dat", deck);
-  RunCards cards(deck_unit);
+  readback::RunCards cards(deck_unit);
   InUnit punched(0, "stats_two.crd", run.cards);
   MemoryOut csv(0, "flows.csv");
-  Messages msg;
+  Messages msg(kProgram);
   ToCsvOptions opt;
   RunTables tables(opt, csv, nullptr, msg);
   ASSERT_TRUE(cards.read(punched, &tables, msg)) << testing::PrintToString(msg.error_lines());

@@ -1,11 +1,11 @@
-// Cards of small decks built in the csvcards tests: fields right-justified in their columns.
+// Cards of small decks built in the tests of the readers: fields right-justified in their columns.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace flowsynth::csvcards::test_cards {
+namespace flowsynth::readback::test_cards {
 
 // A job-control, combination or pass card, layout "(1X,I7,9I8)".
 inline std::string control(const std::vector<int>& v) {
@@ -24,4 +24,4 @@ inline std::string flow_card(int station, int year, const std::vector<int>& q) {
   return buf;
 }
 
-}  // namespace flowsynth::csvcards::test_cards
+}  // namespace flowsynth::readback::test_cards

@@ -1,6 +1,6 @@
 // The card file of a run read back against its deck: every flow labelled as the report lists
 // it, and a card file that is not the run's refused at the first card that differs.
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <map>
 #include <tuple>
 
-#include "csvcards/deck_cards.h"
+#include "readback/deck_cards.h"
 #include "support.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 namespace {
 
 // Everything the reader tells, kept.
@@ -46,7 +46,7 @@ Read read_cards(const std::string& deck, const std::string& cards) {
   InUnit deck_unit(1, "basin.dat", deck);
   RunCards run(deck_unit);
   Read r;
-  Messages msg;
+  Messages msg("flowsynth-cards");
   InUnit check(0, "basin.crd", cards);
   r.ok = run.read(check, nullptr, msg);
   if (r.ok) {
@@ -499,4 +499,4 @@ TEST(RunCards, EveryDeckOfTheTreeReadsItsOwnCardsBackAsItsReportListsThem) {
 }
 
 }  // namespace
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

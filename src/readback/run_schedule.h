@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 
 // What the generation of a job starts from, as the job holds it when its last pass has been
 // analysed.
@@ -58,4 +58,4 @@ class GenerationSchedule {
 // The year number of the last year of a listed pass: IYRB and one more for each year index.
 int last_year_number(const ListedPass& p);
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

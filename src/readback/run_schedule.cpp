@@ -1,8 +1,8 @@
-#include "csvcards/run_schedule.h"
+#include "readback/run_schedule.h"
 
 #include <algorithm>
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 namespace {
 
 constexpr int kMaxYears = 100;  // the years the flow table of a period holds
@@ -125,4 +125,4 @@ bool GenerationSchedule::next(ListedPass* listed) {
   }
 }
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

@@ -1,12 +1,12 @@
 // The generation schedule as the listing of a job's generated flows follows it: which pass of
 // which period lists which years, and where a job's generation stops.
-#include "csvcards/run_schedule.h"
+#include "readback/run_schedule.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 namespace {
 
 // pass, period, IYRB, IYBEG, NYPER, ITLAST of every pass listed.
@@ -88,4 +88,4 @@ TEST(RunSchedule, TheLastYearOfAListedPass) {
 }
 
 }  // namespace
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

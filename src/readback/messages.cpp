@@ -1,6 +1,6 @@
-#include "csvcards/messages.h"
+#include "readback/messages.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 
 std::string counted(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -9,7 +9,7 @@ std::string counted(long n, const char* one, const char* many) {
 bool Messages::error(const std::string& file, int line, const std::string& text) {
   if (stopped()) return false;
   ++errors_;
-  std::string where = std::string(kProgram) + ": " + file;
+  std::string where = program_ + ": " + file;
   if (errors_ > kMaxErrors) {
     error_lines_.push_back(where + ": more than " + std::to_string(kMaxErrors) +
                            " errors, the rest not reported");
@@ -20,8 +20,6 @@ bool Messages::error(const std::string& file, int line, const std::string& text)
   return true;
 }
 
-void Messages::note(const std::string& text) {
-  notes_.push_back(std::string(kProgram) + ": " + text);
-}
+void Messages::note(const std::string& text) { notes_.push_back(program_ + ": " + text); }
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

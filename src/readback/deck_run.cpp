@@ -1,4 +1,4 @@
-#include "csvcards/deck_run.h"
+#include "readback/deck_run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "job/job.h"
 #include "records/errors.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 namespace {
 
 // The report of the run in memory: not needed, never kept.
@@ -165,7 +165,7 @@ bool ends_job(const std::string& line, int job) {
 
 // A count of cards that does not add up is a fault of this reader, never of the deck.
 [[noreturn]] void cards_do_not_add_up(const char* section) {
-  std::fprintf(stderr, "flowsynth-cards: internal error: the cards of %s do not add up\n",
+  std::fprintf(stderr, "internal error in the reading of a run's cards: the cards of %s do not add up\n",
                section);
   std::abort();
 }
@@ -274,4 +274,4 @@ DeckRun run_deck(InUnit& deck) {
   return run;
 }
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "csvcards/messages.h"
+#include "readback/messages.h"
 #include "records/units.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 
 enum class FlowKind { kRecorded, kReconstituted, kGenerated };
 // "recorded", "reconstituted", "generated".
@@ -146,4 +146,4 @@ class RunCards {
 bool read_run_cards(const std::string& deck, const std::string& cards, RunCardsSink& sink,
                     Messages& msg);
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

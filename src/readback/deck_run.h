@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "csvcards/run_cards.h"
-#include "csvcards/run_schedule.h"
+#include "readback/run_cards.h"
+#include "readback/run_schedule.h"
 #include "records/units.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 
 // One statistics card of a punch.
 struct StatisticsCard {
@@ -47,4 +47,4 @@ struct DeckRun {
 // the run, as it ends flowsynth's, and is kept in run_end).
 DeckRun run_deck(InUnit& deck);
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback

@@ -1,12 +1,12 @@
-#include "csvcards/run_cards.h"
+#include "readback/run_cards.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "csvcards/deck_run.h"
+#include "readback/deck_run.h"
 #include "records/fields.h"
 
-namespace flowsynth::csvcards {
+namespace flowsynth::readback {
 namespace {
 
 constexpr int kCardColumns = 80;
@@ -484,4 +484,4 @@ bool read_run_cards(const std::string& deck, const std::string& cards, RunCardsS
   return true;
 }
 
-}  // namespace flowsynth::csvcards
+}  // namespace flowsynth::readback
