@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   using namespace flowsynth::validate;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string out, err;
-  const int status = run_validate_command(args, read_run_job, &out, &err);
+  const int status = run_validate_command(args, read_run_jobs, &out, &err);
   std::fputs(out.c_str(), stdout);
   std::fputs(err.c_str(), stderr);
   if (std::fflush(stdout) != 0 && status == kExitDone) return kExitOutput;

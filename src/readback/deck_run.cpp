@@ -130,6 +130,56 @@ CardSection generated_section(const Job& J, int job, std::vector<GenerationStart
   return c;
 }
 
+// Which statistics the job generates from, as its job-control cards say.
+JobModel job_model(const Job& J) {
+  JobModel m;
+  m.IANAL = J.IANAL;
+  m.IGNRL = J.IGNRL;
+  m.NCSTY = J.NCSTY;
+  m.NYRG = J.NYRG;
+  m.NYMXG = J.NYMXG;
+  m.NPASS = J.NPASS;
+  m.NPROJ = J.NPROJ;
+  m.IYRPJ = J.IYRPJ;
+  m.MTHPJ = J.MTHPJ;
+  m.LYRPJ = J.LYRPJ;
+  m.basis = J.IANAL <= 0               ? JobModel::Basis::kCards
+            : J.IGNRL == 1 || J.IGNRL == 2 ? JobModel::Basis::kGeneralized
+                                           : JobModel::Basis::kRecord;
+  return m;
+}
+
+// The statistics of the pass as the generation model copies them from the job's tables, once
+// the regression set-up is done; `before` is CORR as it was before the set-up.
+PassModel pass_model(const Job& J, const Table3<Real, 12, MAXSTA, 2 * MAXSTA>& before) {
+  PassModel p;
+  p.pass = J.IPASS;
+  p.kfirst = J.KFIRST;
+  const int n = J.NSTA;
+  for (int s = 1; s <= n; ++s) {
+    p.stations.push_back(J.ISTA(s));
+    std::array<double, 12> mean{}, sd{}, skew{}, inc{};
+    for (int m = 1; m <= 12; ++m) {
+      mean[static_cast<std::size_t>(m - 1)] = J.XMEAN(m, s);
+      sd[static_cast<std::size_t>(m - 1)] = J.STDDEV(m, s);
+      skew[static_cast<std::size_t>(m - 1)] = J.SKEW(m, s);
+      inc[static_cast<std::size_t>(m - 1)] = J.INCRMT(m, s);
+    }
+    p.mean.push_back(mean);
+    p.std_dev.push_back(sd);
+    p.skew.push_back(skew);
+    p.increment.push_back(inc);
+  }
+  for (int m = 1; m <= 12; ++m)
+    for (int s = 1; s <= n; ++s)
+      for (int j = 1; j <= n; ++j) {
+        p.same_month.push_back(J.CORR(m, s, j));
+        p.lag_one.push_back(J.CORR(m, s, n + j));
+        for (int k : {j, n + j}) p.repaired = p.repaired || J.CORR(m, s, k) != before(m, s, k);
+      }
+  return p;
+}
+
 // Standard error of the run, kept until taken, a line at a time.
 class NotesOut : public OutUnit {
  public:
@@ -211,7 +261,10 @@ DeckRun run_deck(InUnit& deck) {
           // once its last pass is analysed: that is where this run leaves it.
           stage = Stage::Search;
           if (J.NYRG > 0 || J.NPROJ > 0) {
+            const auto correlations = J.CORR;
             regression_setup(J, io);
+            run.models[static_cast<std::size_t>(current_index)].passes.push_back(
+                pass_model(J, correlations));
             note_pass();
             passes.push_back(pass_stations(J));
             if (J.NPASS <= 1 || J.IPASS >= J.NPASS) {
@@ -233,6 +286,7 @@ DeckRun run_deck(InUnit& deck) {
       if (from == Stage::Search && J.JOBNO > jobs_begun && stage != Stage::RunEnd) {
         current_index = static_cast<int>(run.jobs.size());
         run.jobs.push_back(job_labels(J));
+        run.models.push_back(job_model(J));
         current = &run.jobs.back();
         record_of_pass1 = -1;
         passes.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "readback/job_model.h"
 #include "readback/run_cards.h"
 #include "readback/run_schedule.h"
 #include "records/units.h"
@@ -41,6 +42,7 @@ struct DeckRun {
   std::vector<RunJob> jobs;
   std::vector<CardSection> sections;  // in card-file order
   std::string run_end;                // the fatal diagnostic that ended the run early
+  std::vector<JobModel> models;       // what each job generates from, by index into jobs
 };
 
 // Runs `deck` in memory; never throws for what the deck holds (FatalError from reading it ends

@@ -462,6 +462,7 @@ RunCards::~RunCards() = default;
 
 const std::vector<RunJob>& RunCards::jobs() const { return run_->jobs; }
 const std::string& RunCards::run_end() const { return run_->run_end; }
+const std::vector<JobModel>& RunCards::models() const { return run_->models; }
 
 bool RunCards::read(InUnit& cards, RunCardsSink* sink, Messages& msg) const {
   return CardReader(*run_, deck_, cards, sink, msg).read();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readback/job_model.h"
 #include "readback/messages.h"
 #include "records/units.h"
 
@@ -123,6 +124,8 @@ class RunCards {
   const std::vector<RunJob>& jobs() const;
   // flowsynth's diagnostic when the run ends before its ending job; empty otherwise.
   const std::string& run_end() const;
+  // What each job generates from, by index into jobs().
+  const std::vector<JobModel>& models() const;
 
   // Reads `cards` card by card against the run. Without a sink it only checks; with one it
   // calls it for every value as each card is read. Returns false at the first card that is not

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct BoxItem {
   std::array<double, 5> spread;  // the 2.5, 25, 50, 75 and 97.5% quantiles; NaN: no box
   std::vector<double> traces;    // every trace's value, drawn as dots in a panel of few traces
   double recorded;               // NaN: no mark
+  double target = std::nan("");  // the statistic the generation was built from; NaN: none
   bool outside = false;          // the recorded value lies outside the central 95%
   std::string tooltip;           // the numbers, shown when the pointer rests on the box
 };
@@ -41,5 +43,18 @@ struct DurationPanel {
 // The panel as an <svg> element: exceedance percentage across (0-100), flow up, on a
 // logarithmic axis when every flow drawn is above 0, else a linear one.
 std::string duration_panel_svg(const DurationPanel& panel);
+
+// A run of monthly flows drawn month after month: the record or one trace.
+struct SeriesPanel {
+  std::string title;
+  std::vector<double> flows;  // 12 per year; NaN: a gap in the line
+  int first_year = 1;         // the label of the first year on the axis
+  double lo = 0, hi = 1;      // the flows the vertical axis covers (the same for a station's)
+  bool recorded = false;      // drawn in the record's colour
+  double width = 1000, height = 120;
+};
+
+// The panel as an <svg> element: the years across, labelled at round steps, the flow up.
+std::string series_panel_svg(const SeriesPanel& panel);
 
 }  // namespace flowsynth::validate

@@ -174,21 +174,22 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
     return usage("--csv " + o.csv + ": is the page's file too");
   }
 
-  JobSeries job;
+  std::vector<JobSeries> jobs;
   std::string why;
-  const int status = reader(o.deck, o.cards, o.job, &job, &why);
+  const int status = reader(o.deck, o.cards, o.job, &jobs, &why);
   if (status != kExitDone) {
     *err = std::string(kProgram) + ": " + why + "\n";
     return status;
   }
-  if (trace_count(job.labels) < 1) {
-    *err = std::string(kProgram) + ": " + o.deck + ", job " + std::to_string(job.labels.job) +
-           ": " + std::to_string(job.labels.generated_years) + " generated years, fewer than the " +
-           std::to_string(job.labels.record_years) +
-           " years of the record: no trace as long as the record to compare\n";
-    return kExitData;
+  std::vector<Comparison> compared;
+  for (const JobSeries& job : jobs) {
+    if (trace_count(job.labels) < 1) {
+      *err = std::string(kProgram) + ": " + o.deck + ", job " + std::to_string(job.labels.job) +
+             ": no whole generated year on " + o.cards + " to compare\n";
+      return kExitData;
+    }
+    compared.push_back(compare(job));
   }
-  const Comparison c = compare(job);
   const SourceNames names{std::filesystem::path(o.deck).filename().string(),
                           std::filesystem::path(o.cards).filename().string()};
   // The page and the CSV are made and written side by side, each by one thread.
@@ -196,9 +197,9 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
   bool page_written = false, csv_written = o.csv.empty();
   for_each_index(o.csv.empty() ? 1 : 2, 2, [&](int i) {
     if (i == 0)
-      page_written = write_whole(o.report, validation_page(job, c, names), &why_page);
+      page_written = write_whole(o.report, validation_page(jobs, compared, names), &why_page);
     else
-      csv_written = write_whole(o.csv, validation_csv(job, c), &why_csv);
+      csv_written = write_whole(o.csv, validation_csv(jobs, compared), &why_csv);
   });
   if (!page_written || !csv_written) {
     *err = std::string(kProgram) + ": " + (page_written ? why_csv : why_page) + "\n";

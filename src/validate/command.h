@@ -24,11 +24,11 @@ inline constexpr int kExitData = 2;      // the deck and cards give no job to co
 inline constexpr int kExitNoInput = 3;   // an input file cannot be opened or read
 inline constexpr int kExitOutput = 3;    // an output file cannot be written
 
-// Reads job `job` of the run of `deck` from its card file `cards` (job 0: the first job of the
-// deck that generated flows). Returns kExitDone, or another exit status with `why` set to one
-// line saying what is wrong (the file, the card, what was expected).
+// Reads job `job` of the run of `deck` from its card file `cards` (job 0: every job of the
+// deck that generated flows, in deck order). Returns kExitDone, or another exit status with
+// `why` set to one line saying what is wrong (the file, the card, what was expected).
 using JobReader = std::function<int(const std::string& deck, const std::string& cards, int job,
-                                    JobSeries* series, std::string* why)>;
+                                    std::vector<JobSeries>* jobs, std::string* why)>;
 
 // Runs the command on `args` (without the program name), reading through `reader`: writes the
 // page and the CSV, each to a new file put in place of the old one only once it is complete.

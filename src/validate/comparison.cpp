@@ -5,25 +5,62 @@
 #include "validate/parallel.h"
 
 namespace flowsynth::validate {
+namespace {
+
+// The target of every key: the model's moments of the logarithms, its lag-one correlation of
+// a station with itself and its same-month correlation of a pair.
+std::vector<double> targets(const JobSeries& job, const std::vector<MeasureKey>& keys) {
+  std::vector<double> t(keys.size(), kUndefined);
+  const Target& m = job.target;
+  if (!m.known) return t;
+  const std::size_t n = job.stations.size();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const MeasureKey& k = keys[i];
+    if (k.at < 1) continue;
+    const auto s = static_cast<std::size_t>(k.station), at = static_cast<std::size_t>(k.at - 1);
+    switch (k.statistic) {
+      case Statistic::LogMean: t[i] = m.mean[s][at]; break;
+      case Statistic::LogStdDev: t[i] = m.std_dev[s][at]; break;
+      case Statistic::LogSkew: t[i] = m.skew[s][at]; break;
+      case Statistic::LagOne: t[i] = m.lag_one[s][at]; break;
+      case Statistic::SameMonth:
+        t[i] = m.same_month[s * n + static_cast<std::size_t>(k.other)][at];
+        break;
+      default: break;
+    }
+    // An undefined coefficient of the program (-4) is no target.
+    if ((k.statistic == Statistic::LagOne || k.statistic == Statistic::SameMonth) &&
+        defined(t[i]) && t[i] < -1.0)
+      t[i] = kUndefined;
+  }
+  return t;
+}
+
+}  // namespace
 
 Comparison compare(const JobSeries& job) {
   Comparison c;
   const int n = static_cast<int>(job.stations.size());
-  const int years = job.labels.record_years;
+  const int years = job.labels.record_years, length = trace_length(job.labels);
   c.keys = measure_keys(n);
+  c.target = targets(job, c.keys);
 
-  std::vector<StationSample> samples(static_cast<std::size_t>(n));
+  std::vector<StationSample> samples(static_cast<std::size_t>(n)), generated;
   for (int s = 0; s < n; ++s) {
     samples[s].flows = job.stations[s].recorded;
     samples[s].increment = increments(job.stations[s].recorded);
   }
   c.recorded = measure(samples, years);
+  generated = samples;
+  for (int s = 0; s < n; ++s)
+    if (job.target.known && defined(job.target.increment[static_cast<std::size_t>(s)][0]))
+      generated[s].increment = job.target.increment[static_cast<std::size_t>(s)];
   // The traces are measured side by side, each into its own place.
   c.traces.resize(static_cast<std::size_t>(trace_count(job.labels)));
   for_each_index(static_cast<int>(c.traces.size()), usable_threads(), [&](int k) {
-    std::vector<StationSample> own = samples;
-    for (int s = 0; s < n; ++s) own[s].flows = trace(job.stations[s], years, k);
-    c.traces[static_cast<std::size_t>(k)] = measure(own, years);
+    std::vector<StationSample> own = generated;
+    for (int s = 0; s < n; ++s) own[s].flows = trace(job.stations[s], length, k);
+    c.traces[static_cast<std::size_t>(k)] = measure(own, length);
   });
 
   // The spread of each statistic over the traces, the statistics side by side as well.
@@ -44,9 +81,18 @@ std::vector<OutsideWarning> outside_warnings(const Comparison& c) {
   std::vector<OutsideWarning> w;
   if (static_cast<int>(c.traces.size()) < kTracesForInterval) return w;
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
-    const double r = c.recorded[i], lo = c.spread[i].front(), hi = c.spread[i].back();
-    if (!defined(r) || !defined(lo)) continue;
-    if (r < lo || r > hi) w.push_back({i, r, lo, hi});
+    const double r = c.recorded[i], t = c.target[i];
+    const double lo = c.spread[i].front(), hi = c.spread[i].back();
+    if (!defined(lo)) continue;
+    const auto out = [&](double v) { return defined(v) && (v < lo || v > hi); };
+    if (defined(t)) {
+      if (out(t))
+        w.push_back({i, Outside::TargetNotKept, r, t, lo, hi});
+      else if (out(r))
+        w.push_back({i, Outside::TargetNotRecord, r, t, lo, hi});
+    } else if (out(r)) {
+      w.push_back({i, Outside::Recorded, r, t, lo, hi});
+    }
   }
   return w;
 }

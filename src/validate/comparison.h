@@ -23,24 +23,44 @@ inline constexpr double kRepeatedShare = 0.05;
 struct Comparison {
   std::vector<MeasureKey> keys;
   std::vector<double> recorded;             // by key
+  // By key: the value of the statistics the generation was built from (the logarithms'
+  // moments and the correlations), NaN for a statistic the model does not set.
+  std::vector<double> target;
   std::vector<std::vector<double>> traces;  // by trace, then key
   // By key: the quantiles of kSpreadQuantiles over the traces where the statistic is defined,
   // NaN when none is.
   std::vector<std::array<double, 5>> spread;
 };
 
-// Measures the record and every trace of the job. The increments of every sample are the
-// record's.
+// Measures the record and every trace of the job. The record's logarithms take the record's
+// increments, as the program's frequency statistics do; the traces' take the model's (the
+// same for the completed record's statistics) so that they are those the target describes,
+// or the record's when the job has no target.
 Comparison compare(const JobSeries& job);
 
-// A recorded statistic outside the central 95% of the traces.
-struct OutsideWarning {
-  std::size_t key;  // into Comparison::keys
-  double recorded, low, high;
+// A statistic outside the central 95% of the traces, sorted by what it says:
+enum class Outside {
+  // The generation's own target lies outside: the generated flows do not keep the model they
+  // were generated from (a bound, a floor, the repair of the correlations, the limits of the
+  // lag-one model).
+  TargetNotKept,
+  // The target lies inside but the record outside: the model differs from the record by the
+  // deck's choice (generalized statistics, statistics cards, the adjustments of the record).
+  TargetNotRecord,
+  // A statistic the model does not set (the flows' own moments, volumes, annual totals,
+  // durations) whose recorded value lies outside.
+  Recorded,
 };
 
-// Every statistic whose recorded value lies below the 2.5% or above the 97.5% quantile of the
-// traces, in key order; none with fewer than kTracesForInterval traces.
+struct OutsideWarning {
+  std::size_t key;  // into Comparison::keys
+  Outside kind;
+  double recorded, target, low, high;
+};
+
+// Every statistic whose target (where the model sets one) or recorded value lies below the
+// 2.5% or above the 97.5% quantile of the traces, in key order; none with fewer than
+// kTracesForInterval traces.
 std::vector<OutsideWarning> outside_warnings(const Comparison& c);
 
 // A month in which a bound or a floor holds the generated flows at one value.

@@ -1,33 +1,121 @@
 #include "validate/input.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "readback/run_cards.h"
 #include "records/errors.h"
 #include "records/units.h"
 #include "validate/command.h"
+#include "validate/labels.h"
 #include "validate/sample_stats.h"
 
 namespace flowsynth::validate {
 namespace {
 
-// Gathers the flows of the job asked for, or of the first job with flow cards whose cards hold
-// generated flows, as the reader hands them on; the jobs before it are passed over.
+// A count with thousands separated by commas: 10000 gives "10,000".
+std::string count(long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+Basis basis_of(readback::JobModel::Basis b) {
+  switch (b) {
+    case readback::JobModel::Basis::kGeneralized: return Basis::Generalized;
+    case readback::JobModel::Basis::kCards: return Basis::Cards;
+    case readback::JobModel::Basis::kRecord: break;
+  }
+  return Basis::Record;
+}
+
+// The target of each station from the pass that generates it, and of each pair from the first
+// pass that holds both and generates one of them.
+Target target_of(const readback::JobModel& model, const std::vector<StationSeries>& stations) {
+  Target t;
+  t.basis = basis_of(model.basis);
+  t.IGNRL = model.IGNRL;
+  t.NCSTY = model.NCSTY;
+  const std::size_t n = stations.size();
+  std::array<double, 12> none;
+  none.fill(kUndefined);
+  t.mean.assign(n, none);
+  t.std_dev = t.skew = t.increment = t.lag_one = t.mean;
+  t.same_month.assign(n * n, none);
+  const auto slot_of = [](const readback::PassModel& p, int station) {
+    const auto at = std::find(p.stations.begin(), p.stations.end(), station);
+    return at == p.stations.end() ? -1 : static_cast<int>(at - p.stations.begin());
+  };
+  std::vector<bool> station_done(n, false), pair_done(n * n, false);
+  for (const readback::PassModel& p : model.passes) {
+    t.repaired = t.repaired || p.repaired;
+    for (std::size_t s = 0; s < n; ++s) {
+      const int k = slot_of(p, stations[s].station);
+      if (k < 0 || k + 1 < p.kfirst) continue;
+      if (!station_done[s]) {
+        station_done[s] = true;
+        t.known = true;
+        const auto ks = static_cast<std::size_t>(k);
+        t.mean[s] = p.mean[ks];
+        t.std_dev[s] = p.std_dev[ks];
+        t.skew[s] = p.skew[ks];
+        t.increment[s] = p.increment[ks];
+        for (int m = 0; m < 12; ++m) t.lag_one[s][static_cast<std::size_t>(m)] = p.lag(m, k, k);
+      }
+      // The pairs of the generated station with every slot of the pass.
+      for (std::size_t j = 0; j < n; ++j) {
+        const int kj = slot_of(p, stations[j].station);
+        if (j == s || kj < 0) continue;
+        const std::size_t a = std::min(s, j), b = std::max(s, j);
+        if (pair_done[a * n + b]) continue;
+        pair_done[a * n + b] = true;
+        for (int m = 0; m < 12; ++m)
+          t.same_month[a * n + b][static_cast<std::size_t>(m)] = p.same(m, k, kj);
+      }
+    }
+  }
+  return t;
+}
+
+// What the job generates, in words.
+std::string generated_words(const readback::JobModel& m, const readback::RunJob& j) {
+  std::string w;
+  if (m.NPROJ > 0) {
+    w = std::to_string(m.NPROJ) + (m.NPROJ == 1 ? " projection" : " projections") + " from " +
+        month_name(m.MTHPJ >= 1 && m.MTHPJ <= 12 ? m.MTHPJ : 1) + " " + std::to_string(m.IYRPJ) +
+        " to the end of the analysis year " + std::to_string(m.LYRPJ);
+    if (m.NYRG > 0) w += ", then " + count(m.NYRG) + " years";
+  } else {
+    w = count(m.NYRG) + " years";
+  }
+  if (m.NYRG > 0)
+    w += " in periods of " + std::to_string(m.NYMXG > 0 ? m.NYMXG : 100) + " years";
+  if (j.passes.size() >= 2) {
+    w += ", in " + std::to_string(j.passes.size()) + " passes:";
+    for (std::size_t p = 0; p < j.passes.size(); ++p) {
+      const readback::RunJob::Pass& pass = j.passes[p];
+      w += (p > 0 ? "; " : " ") + std::string("pass ") + std::to_string(p + 1) + " stations";
+      for (std::size_t s = 0; s < pass.stations.size(); ++s)
+        w += (s > 0 ? ", " : " ") + std::to_string(pass.stations[s]);
+      if (pass.kept > 0) w += " (the first " + std::to_string(pass.kept) + " kept)";
+    }
+  }
+  return w;
+}
+
+// Gathers the flows of the job asked for, or of every job, as the reader hands them on.
 class Gather : public readback::RunCardsSink {
  public:
-  explicit Gather(int job) : want_(job) {}
+  Gather(int job, const std::vector<readback::JobModel>& models) : want_(job), models_(models) {}
 
   void job(const readback::RunJob& j) override {
-    if (chosen_) return;
-    current_.reset();
-    generated_ = false;
+    ++index_;
+    current_ = -1;
     if (want_ != 0 && j.job != want_) return;
     seen_ = true;
-    from_statistics_ = j.first_year == 0;
-    // A job that works from statistics cards has no record to compare; the first job that
-    // generated flows is looked for among the others.
-    if (want_ == 0 && from_statistics_) return;
+    const readback::JobModel& m = models_[static_cast<std::size_t>(index_)];
     JobLabels labels;
     labels.job = j.job;
     labels.titles.assign(j.title.begin(), j.title.end());
@@ -35,41 +123,55 @@ class Gather : public readback::RunCardsSink {
     labels.opening_month = j.opening_month;
     labels.record_years = j.first_year > 0 ? j.last_year - j.first_year + 1 : 0;
     labels.generated_years = j.years_generated;
-    current_.emplace(labels);
+    labels.generated = generated_words(m, j);
+    if (m.NPROJ > 0) labels.trace_years = std::max(0, m.LYRPJ - m.IYRPJ + 1);
+    Job g{SeriesBuilder(labels), index_, m.NPROJ};
     for (const readback::RunJob::Pass& p : j.passes)
-      for (int s : p.stations) current_->station(s);
-    if (want_ != 0) chosen_ = true;
+      for (int s : p.stations) g.builder.station(s);
+    jobs_.push_back(std::move(g));
+    current_ = static_cast<int>(jobs_.size()) - 1;
   }
 
   void flow(const readback::FlowRow& r) override {
-    if (!current_ || !error_.empty()) return;
-    // A month of the record that a projection keeps in its period is not a generated flow.
-    if (r.period > 0 && r.kind != readback::FlowKind::kGenerated) return;
+    if (current_ < 0 || !error_.empty()) return;
+    Job& g = jobs_[static_cast<std::size_t>(current_)];
     FlowKind kind = FlowKind::Recorded;
     if (r.kind == readback::FlowKind::kReconstituted) kind = FlowKind::Reconstituted;
-    if (r.kind == readback::FlowKind::kGenerated) {
+    if (r.period > 0) {
+      // The traces of a job of projections are its projections; what it generates after them
+      // is left out. A recorded month that a projection keeps opens its trace.
+      if (g.projections > 0 && r.period > g.projections) {
+        if (r.kind == readback::FlowKind::kGenerated) ++g.left_out;
+        return;
+      }
       kind = FlowKind::Generated;
-      generated_ = true;
-      if (want_ == 0) chosen_ = true;
+      if (r.kind == readback::FlowKind::kGenerated) g.generated = true;
     }
     // A flow too wide for its card (asterisks) is not known here.
     const double q = r.flow ? static_cast<double>(*r.flow) : kUndefined;
     std::string why;
-    if (!current_->flow(r.pass, r.station, kind, r.year, r.month, q, &why))
+    if (!g.builder.flow(r.pass, r.station, kind, r.year, r.month, q, &why))
       error_ = "line " + std::to_string(r.line) + ": " + why;
   }
 
+  struct Job {
+    SeriesBuilder builder;
+    int index = 0;        // into the run's jobs and models
+    int projections = 0;  // NPROJ
+    bool generated = false;
+    long left_out = 0;    // generated flows after the projections
+  };
+
   bool seen() const { return seen_; }
-  bool chosen() const { return chosen_ && current_.has_value(); }
-  bool generated() const { return generated_; }
-  bool from_statistics() const { return from_statistics_; }
   const std::string& error() const { return error_; }
-  JobSeries take() { return current_->take(); }
+  std::vector<Job>& jobs() { return jobs_; }
 
  private:
   int want_;
-  bool seen_ = false, chosen_ = false, generated_ = false, from_statistics_ = false;
-  std::optional<SeriesBuilder> current_;
+  const std::vector<readback::JobModel>& models_;
+  int index_ = -1, current_ = -1;
+  bool seen_ = false;
+  std::vector<Job> jobs_;
   std::string error_;
 };
 
@@ -82,51 +184,62 @@ std::string without_program(std::string line) {
 
 }  // namespace
 
-int read_run_job(const std::string& deck, const std::string& cards, int job, JobSeries* series,
-                 std::string* why) {
-  Gather g(job);
+int read_run_jobs(const std::string& deck, const std::string& cards, int job,
+                  std::vector<JobSeries>* jobs, std::string* why) {
+  std::vector<readback::JobModel> models;
+  std::vector<Gather::Job> gathered;
   readback::Messages msg(kProgram);
   // One pass over the cards: what the sink gathered before a card that does not match is
   // thrown away with the rest, and nothing is written.
   try {
     InUnit deck_unit = InUnit::open(0, deck);
     const readback::RunCards run(deck_unit);
+    Gather g(job, run.models());
     InUnit cards_unit = InUnit::open(0, cards);
     if (!run.read(cards_unit, &g, msg)) {
       *why = msg.error_lines().empty() ? cards + ": does not match the run of " + deck
                                        : without_program(msg.error_lines().front());
       return kExitData;
     }
+    if (!g.error().empty()) {
+      *why = cards + ", " + g.error();
+      return kExitData;
+    }
+    if (job != 0 && !g.seen()) {
+      *why = deck + ": has no job " + std::to_string(job);
+      return kExitData;
+    }
+    models = run.models();
+    gathered = std::move(g.jobs());
   } catch (const FatalError& e) {
     *why = e.text;
     return kExitNoInput;
   }
-  const std::string of_job = deck + ", job " + std::to_string(job);
-  if (!g.error().empty()) {
-    *why = cards + ", " + g.error();
+  jobs->clear();
+  for (Gather::Job& g : gathered) {
+    if (!g.generated) continue;
+    JobSeries series = g.builder.take();
+    // The years actually generated: a job that ended early punched fewer than it asked for.
+    std::size_t months = series.stations.empty() ? 0 : series.stations.front().generated.size();
+    for (const StationSeries& s : series.stations) months = std::min(months, s.generated.size());
+    JobLabels& l = series.labels;
+    l.generated_years = static_cast<int>(months / 12);
+    if (g.left_out > 0)
+      l.generated += " (the years after the projections are not compared here)";
+    // Without a record, a trace is a generation period.
+    if (l.trace_years <= 0 && l.record_years <= 0) {
+      const readback::JobModel& m = models[static_cast<std::size_t>(g.index)];
+      l.trace_years = std::min(m.NYMXG > 0 ? m.NYMXG : 100, l.generated_years);
+    }
+    series.target = target_of(models[static_cast<std::size_t>(g.index)], series.stations);
+    jobs->push_back(std::move(series));
+  }
+  if (jobs->empty()) {
+    *why = job != 0 ? deck + ", job " + std::to_string(job) + ": generated no flows on " + cards +
+                          " (with IPCHQ 0 they are not punched)"
+                    : deck + ": no job generated flows on " + cards;
     return kExitData;
   }
-  if (job != 0 && !g.seen()) {
-    *why = deck + ": has no job " + std::to_string(job);
-    return kExitData;
-  }
-  if (job != 0 && g.from_statistics()) {
-    *why = of_job + ": works from statistics cards: there is no record to compare";
-    return kExitData;
-  }
-  if (job == 0 && !g.chosen()) {
-    *why = deck + ": no job with flow cards generated flows on " + cards;
-    return kExitData;
-  }
-  if (!g.generated()) {
-    *why = of_job + ": generated no flows on " + cards + " (with IPCHQ 0 they are not punched)";
-    return kExitData;
-  }
-  *series = g.take();
-  // The years actually generated: a job that ended early punched fewer than it asked for.
-  std::size_t months = series->stations.empty() ? 0 : series->stations.front().generated.size();
-  for (const StationSeries& s : series->stations) months = std::min(months, s.generated.size());
-  series->labels.generated_years = static_cast<int>(months / 12);
   return kExitDone;
 }
 

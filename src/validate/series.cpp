@@ -6,9 +6,15 @@
 
 namespace flowsynth::validate {
 
+int trace_length(const JobLabels& labels) {
+  if (labels.trace_years > 0) return labels.trace_years;
+  return std::min(labels.record_years, labels.generated_years);
+}
+
 int trace_count(const JobLabels& labels) {
-  if (labels.record_years <= 0) return 0;
-  return labels.generated_years / labels.record_years;
+  const int years = trace_length(labels);
+  if (years <= 0) return 0;
+  return labels.generated_years / years;
 }
 
 std::span<const double> trace(const StationSeries& s, int record_years, int k) {

@@ -4,6 +4,7 @@
 // run's cards fills it, one flow at a time, through SeriesBuilder.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,15 +25,46 @@ struct JobLabels {
   int opening_month = 1;            // the calendar month that opens the analysis year, 1-12
   int record_years = 0;             // analysis years of the record
   int generated_years = 0;          // years the job generated
+  // Years of a trace when it is not the record's (a projection's years, a generation period
+  // of a job without a record); 0 otherwise (see trace_length).
+  int trace_years = 0;
+  // What the job generated, in words ("10,000 years in periods of 100 years").
+  std::string generated;
+};
+
+// Which statistics the generation was built from.
+enum class Basis {
+  Record,       // the completed record's, after reconstitution and the deck's adjustments
+  Generalized,  // rebuilt from generalized statistics: a smooth seasonal cycle
+  Cards,        // the statistics cards of the deck
+};
+
+// The statistics the generation was built from, as the program's own analysis of the deck
+// left them for the generation: by station index and month position (the month opening the
+// analysis year first), NaN where the model has none (a station of no pass).
+struct Target {
+  bool known = false;
+  Basis basis = Basis::Record;
+  int IGNRL = 0, NCSTY = 0;
+  bool repaired = false;  // the correlation matrices were repaired to be consistent
+  std::vector<std::array<double, 12>> mean, std_dev, skew, increment, lag_one;  // by station
+  // By pair s * stations + j (s < j) of station indices.
+  std::vector<std::array<double, 12>> same_month;
 };
 
 struct JobSeries {
   JobLabels labels;
   std::vector<StationSeries> stations;  // in the order of the deck's slots
+  Target target;
 };
 
-// A trace: a stretch of the generated years as long as the record, the k-th (from 0) taking
-// generated years k L + 1 .. (k + 1) L. The years after the last whole trace are not used.
+// The years of a trace of the job: trace_years when set, else the record's years, or the
+// years generated when they are fewer.
+int trace_length(const JobLabels& labels);
+
+// A trace: a stretch of the generated years, trace_length(labels) = L long, the k-th (from 0)
+// taking generated years k L + 1 .. (k + 1) L. The years after the last whole trace are not
+// used.
 int trace_count(const JobLabels& labels);
 std::span<const double> trace(const StationSeries& s, int record_years, int k);
 

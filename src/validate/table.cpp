@@ -23,14 +23,13 @@ void append_number(std::string& out, double v, Statistic s) {
 
 }  // namespace
 
-std::string validation_csv(const JobSeries& job, const Comparison& c) {
-  std::string out =
-      "statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
-      "value\n";
-  out.reserve(c.keys.size() * (c.traces.size() + 6) * 56);
+namespace {
+
+void append_job(std::string& out, const JobSeries& job, const Comparison& c) {
+  const std::string job_number = std::to_string(job.labels.job) + ",";
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     const MeasureKey& k = c.keys[i];
-    std::string head = statistic_name(k.statistic);
+    std::string head = job_number + statistic_name(k.statistic);
     head += "," + std::to_string(job.stations[static_cast<std::size_t>(k.station)].station) + ",";
     if (k.other >= 0)
       head += std::to_string(job.stations[static_cast<std::size_t>(k.other)].station);
@@ -44,6 +43,11 @@ std::string validation_csv(const JobSeries& job, const Comparison& c) {
     out += head + "recorded,,,";
     append_number(out, c.recorded[i], k.statistic);
     out += '\n';
+    if (defined(c.target[i])) {
+      out += head + "target,,,";
+      append_number(out, c.target[i], k.statistic);
+      out += '\n';
+    }
     for (std::size_t t = 0; t < c.traces.size(); ++t) {
       char trace[16];
       const auto end = std::to_chars(trace, trace + sizeof trace, t + 1).ptr;
@@ -63,6 +67,19 @@ std::string validation_csv(const JobSeries& job, const Comparison& c) {
       out += '\n';
     }
   }
+}
+
+}  // namespace
+
+std::string validation_csv(const std::vector<JobSeries>& jobs,
+                           const std::vector<Comparison>& compared) {
+  std::string out =
+      "job,statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
+      "value\n";
+  std::size_t size = 0;
+  for (const Comparison& c : compared) size += c.keys.size() * (c.traces.size() + 7) * 58;
+  out.reserve(size);
+  for (std::size_t j = 0; j < jobs.size(); ++j) append_job(out, jobs[j], compared[j]);
   return out;
 }
 

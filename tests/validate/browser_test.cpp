@@ -32,9 +32,11 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(ColoradoValidation, RecordedStatisticsAreTheReportsAndCameosMarchIsCapped) {
-  JobSeries job;
+  std::vector<JobSeries> jobs;
   std::string why;
-  ASSERT_EQ(read_run_job(kDeck, kCards, 0, &job, &why), kExitDone) << why;
+  ASSERT_EQ(read_run_jobs(kDeck, kCards, 0, &jobs, &why), kExitDone) << why;
+  ASSERT_EQ(jobs.size(), 1u);
+  const JobSeries& job = jobs.front();
   EXPECT_EQ(job.labels.job, 1);
   EXPECT_EQ(job.labels.record_years, 99);
   EXPECT_EQ(job.labels.generated_years, 200);
@@ -119,7 +121,7 @@ TEST(ColoradoValidation, RendersInAHeadlessBrowserWithoutConsoleErrors) {
   const std::filesystem::path dir(tmpl);
   const std::string page = (dir / "colorado.html").string();
   std::string out, err;
-  ASSERT_EQ(run_validate_command({"--deck", kDeck, kCards, "-o", page}, read_run_job, &out, &err),
+  ASSERT_EQ(run_validate_command({"--deck", kDeck, kCards, "-o", page}, read_run_jobs, &out, &err),
             kExitDone)
       << err;
 

@@ -59,10 +59,10 @@ class ValidateCommand : public testing::Test {
   };
   Result run(const std::vector<std::string>& args, JobReader reader = {}) {
     if (!reader) {
-      reader = [this](const std::string& deck, const std::string& cards, int job, JobSeries* s,
-                      std::string*) {
+      reader = [this](const std::string& deck, const std::string& cards, int job,
+                      std::vector<JobSeries>* s, std::string*) {
         seen_deck_ = deck, seen_cards_ = cards, seen_job_ = job;
-        *s = small_job();
+        *s = {small_job()};
         return kExitDone;
       };
     }
@@ -166,24 +166,24 @@ TEST_F(ValidateCommand, WritesThePageAndTheCsvTheSameEachTime) {
   EXPECT_NE(first.find("Station 102, October: 6 of 6 generated flows (100.0%) are 112, the "
                        "largest generated October flow: an upper bound at work."),
             std::string::npos);
-  EXPECT_NE(first.find("The run gives 2 traces as long as the record: too few"), std::string::npos);
+  EXPECT_NE(first.find("The run gives 2 traces of 3 years: too few"), std::string::npos);
 
   // The CSV: per statistic the recorded value, each trace's and the five quantiles.
-  EXPECT_EQ(numbers.rfind("statistic,station,with_station,month,exceedance_percent,source,trace,"
-                          "quantile,value\nflow_mean,102,,10,,recorded,,,",
+  EXPECT_EQ(numbers.rfind("job,statistic,station,with_station,month,exceedance_percent,source,"
+                          "trace,quantile,value\n2,flow_mean,102,,10,,recorded,,,",
                           0),
             0u);
-  EXPECT_NE(numbers.find("\nflow_mean,102,,10,,trace,2,,112.000\n"), std::string::npos);
-  EXPECT_NE(numbers.find("\nflow_mean,102,,10,,traces,,0.975,112.000\n"), std::string::npos);
-  EXPECT_NE(numbers.find("\nsame_month_correlation,102,103,1,,recorded,,,"), std::string::npos);
-  EXPECT_NE(numbers.find("\nflow_duration,103,,,50,traces,,0.5,"), std::string::npos);
-  EXPECT_NE(numbers.find("\nlowest_54_month_volume,102,,,,recorded,,,\n"), std::string::npos);
+  EXPECT_NE(numbers.find("\n2,flow_mean,102,,10,,trace,2,,112.000\n"), std::string::npos);
+  EXPECT_NE(numbers.find("\n2,flow_mean,102,,10,,traces,,0.975,112.000\n"), std::string::npos);
+  EXPECT_NE(numbers.find("\n2,same_month_correlation,102,103,1,,recorded,,,"), std::string::npos);
+  EXPECT_NE(numbers.find("\n2,flow_duration,103,,,50,traces,,0.5,"), std::string::npos);
+  EXPECT_NE(numbers.find("\n2,lowest_54_month_volume,102,,,,recorded,,,\n"), std::string::npos);
 }
 
 TEST_F(ValidateCommand, ReaderErrorsAndShortRunsWriteNothing) {
   const std::string page = path("v.html");
   std::ofstream(page) << "an older page";
-  JobReader mismatch = [](const std::string&, const std::string&, int, JobSeries*,
+  JobReader mismatch = [](const std::string&, const std::string&, int, std::vector<JobSeries>*,
                           std::string* why) {
     *why = "basin.crd, line 9: station 101, year 1951 where the run punched station 102";
     return kExitData;
@@ -193,20 +193,6 @@ TEST_F(ValidateCommand, ReaderErrorsAndShortRunsWriteNothing) {
   EXPECT_EQ(r.err,
             "flowsynth-validate: basin.crd, line 9: station 101, year 1951 where the run "
             "punched station 102\n");
-  EXPECT_EQ(read(page), "an older page");
-
-  JobReader short_run = [](const std::string&, const std::string&, int, JobSeries* s,
-                           std::string*) {
-    *s = small_job();
-    s->labels.generated_years = 2;
-    for (StationSeries& st : s->stations) st.generated.resize(24);
-    return kExitDone;
-  };
-  r = run({"--deck", deck_, cards_, "-o", page}, short_run);
-  EXPECT_EQ(r.status, kExitData);
-  EXPECT_EQ(r.err, "flowsynth-validate: " + deck_ +
-                       ", job 2: 2 generated years, fewer than the 3 years of the record: no "
-                       "trace as long as the record to compare\n");
   EXPECT_EQ(read(page), "an older page");
 
   // A page that cannot be written: its folder does not exist.

@@ -40,9 +40,9 @@ TEST(ReadRunJob, CardsThatAreNotTheRunsAndJobsWithoutGeneratedFlows) {
       {kDeck, kCards, 2, kExitData, kDeck + ": has no job 2"},
   };
   for (const Case& c : cases) {
-    JobSeries job;
+    std::vector<JobSeries> jobs;
     std::string why;
-    EXPECT_EQ(read_run_job(c.deck, c.cards, c.job, &job, &why), c.status) << c.cards;
+    EXPECT_EQ(read_run_jobs(c.deck, c.cards, c.job, &jobs, &why), c.status) << c.cards;
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     EXPECT_EQ(why.rfind(c.starts, 0), 0u) << why;
@@ -61,13 +61,13 @@ TEST(ReadRunJob, CardsThatAreNotTheRunsAndJobsWithoutGeneratedFlows) {
   const test::ExeResult run =
       test::run_executable(quiet + "\nreport\n" + quiet_cards + "\n", {}, "", "");
   ASSERT_EQ(run.status, 0) << run.err;
-  JobSeries job;
+  std::vector<JobSeries> jobs;
   std::string why;
-  EXPECT_EQ(read_run_job(quiet, quiet_cards, 1, &job, &why), kExitData);
+  EXPECT_EQ(read_run_jobs(quiet, quiet_cards, 1, &jobs, &why), kExitData);
   EXPECT_EQ(why, quiet + ", job 1: generated no flows on " + quiet_cards +
                      " (with IPCHQ 0 they are not punched)");
-  EXPECT_EQ(read_run_job(quiet, quiet_cards, 0, &job, &why), kExitData);
-  EXPECT_EQ(why, quiet + ": no job with flow cards generated flows on " + quiet_cards);
+  EXPECT_EQ(read_run_jobs(quiet, quiet_cards, 0, &jobs, &why), kExitData);
+  EXPECT_EQ(why, quiet + ": no job generated flows on " + quiet_cards);
   std::filesystem::remove_all(dir);
 }
 
