@@ -266,15 +266,17 @@ class Writer {
 
   // The warnings of one kind as a table.
   void outside_table(Outside kind) {
-    const bool target = kind != Outside::Recorded;
-    out_ += "<table>\n<tr><th>statistic</th><th>where</th><th>recorded</th>";
+    const bool target = kind != Outside::Recorded, recorded = has_record();
+    out_ += "<table>\n<tr><th>statistic</th><th>where</th>";
+    if (recorded) out_ += "<th>recorded</th>";
     if (target) out_ += "<th>target</th>";
     out_ += "<th>central 95% of the traces</th></tr>\n";
     for (const OutsideWarning& w : outside_) {
       if (w.kind != kind) continue;
       const MeasureKey& k = c_.keys[w.key];
       out_ += "<tr><td>" + escaped(statistic_title(k.statistic)) + "</td><td>" +
-              escaped(where(k)) + "</td><td class=\"num\">" + shown(w.recorded, k.statistic);
+              escaped(where(k));
+      if (recorded) out_ += "</td><td class=\"num\">" + shown(w.recorded, k.statistic);
       if (target) out_ += "</td><td class=\"num\">" + shown(w.target, k.statistic);
       out_ += "</td><td class=\"num\">" + shown(w.low, k.statistic) + " to " +
               shown(w.high, k.statistic) + "</td></tr>\n";
@@ -329,8 +331,10 @@ class Writer {
                 " statistics it was built from: the target lies outside the central 95% of the " +
                 count(traces()) +
                 " traces. That is a property of the generation to look at: a bound or a floor "
-                "cutting the distribution, the repair of inconsistent correlations, the limits "
-                "of the lag-one model. By chance alone about " +
+                "cutting the distribution, a tandem group&#39;s limit raising the flows of a "
+                "downstream station, the repair of inconsistent correlations, the limits of the "
+                "lag-one model, the rounding of small flows to the whole units of the cards. By "
+                "chance alone about " +
                 std::to_string((targeted() + 10) / 20) + " would lie outside.</p>\n";
         outside_table(Outside::TargetNotKept);
       }
@@ -351,6 +355,10 @@ class Writer {
               "about 1 in 20 outside by chance, here about " +
               std::to_string((compared_untargeted() + 10) / 20) + ".</p>\n";
       outside_table(Outside::Recorded);
+      if (job_.target.known && job_.target.basis == Basis::Generalized)
+        out_ += "<p>The flows, volumes and annual totals of the traces follow the rebuilt "
+                "statistics too: where those differ from the record&#39;s, these do by the same "
+                "choice.</p>\n";
       for (const OutsideWarning& w : outside_)
         if (w.kind == Outside::Recorded && c_.keys[w.key].statistic == Statistic::AnnualLagOne) {
           out_ +=
@@ -448,8 +456,9 @@ class Writer {
     out_ += "<p>The first " +
             (shown_traces == 1 ? std::string("trace") : std::to_string(shown_traces) + " traces") +
             " of " + std::to_string(years) + " years, each on the scale of its station&#39;s " +
-            (has_record() ? "record" : "traces") + "; a gap in the record is a month missing in "
-            "the deck.</p>\n";
+            (has_record() ? "record; a gap in the record is a month missing in the deck"
+                          : "traces") +
+            ".</p>\n";
     for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
       const StationSeries& st = job_.stations[static_cast<std::size_t>(s)];
       double lo = kUndefined, hi = kUndefined;

@@ -111,6 +111,8 @@ std::vector<unsigned char> rgb_pixels(const std::string& path, int* width, int* 
   return px;
 }
 
+// The page of the Colorado example, and that of a deck of two jobs (generalized statistics and
+// statistics cards), which draws targets and no record.
 TEST(ColoradoValidation, RendersInAHeadlessBrowserWithoutConsoleErrors) {
   const std::string chromium = find_chromium();
   if (chromium.empty())
@@ -119,50 +121,58 @@ TEST(ColoradoValidation, RendersInAHeadlessBrowserWithoutConsoleErrors) {
   char tmpl[] = "/tmp/flowsynth-validate-browser-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::filesystem::path dir(tmpl);
-  const std::string page = (dir / "colorado.html").string();
-  std::string out, err;
-  ASSERT_EQ(run_validate_command({"--deck", kDeck, kCards, "-o", page}, read_run_jobs, &out, &err),
-            kExitDone)
-      << err;
+  const std::string smooth = (dir / "smooth.dat").string(), smooth_cards = (dir / "smooth.crd").string();
+  std::ofstream(smooth) << test::read_test_file("decks/validate_generalized.dat");
+  ASSERT_EQ(test::run_executable(smooth + "\nrpt\n" + smooth_cards + "\n", {}, "", "").status, 0);
+  const std::pair<std::string, std::string> runs[] = {{kDeck, kCards}, {smooth, smooth_cards}};
+  for (const auto& [deck, cards] : runs) {
+    SCOPED_TRACE(deck);
+    const std::string page = (dir / "page.html").string();
+    std::string out, err;
+    ASSERT_EQ(run_validate_command({"--deck", deck, cards, "-o", page}, read_run_jobs, &out, &err),
+              kExitDone)
+        << err;
 
-  // A profile of its own, nothing fetched or synchronised; no sandbox only for root, where
-  // chromium refuses to start with one.
-  std::string cmd = "timeout 120 '" + chromium +
-                    "' --headless --disable-gpu --disable-quic --no-first-run "
-                    "--disable-background-networking --disable-component-update --disable-sync "
-                    "--user-data-dir='" +
-                    (dir / "profile").string() + "' " + (geteuid() == 0 ? "--no-sandbox " : "") +
-                    "--hide-scrollbars --window-size=1300,2000 --enable-logging=stderr --v=0 "
-                    "--screenshot='" +
-                    (dir / "shot.png").string() + "' 'file://" + page + "' >'" +
-                    (dir / "log").string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  const std::string log = slurp((dir / "log").string());
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << log;
-  // Every message of the page's console is logged as CONSOLE; the page has no script, so any
-  // is an error (a resource refused by its policy, a malformed element).
-  std::stringstream lines(log);
-  for (std::string line; std::getline(lines, line);)
-    EXPECT_EQ(line.find(":CONSOLE"), std::string::npos) << line;
+    // A profile of its own, nothing fetched or synchronised; no sandbox only for root, where
+    // chromium refuses to start with one.
+    std::string cmd = "timeout 120 '" + chromium +
+                      "' --headless --disable-gpu --disable-quic --no-first-run "
+                      "--disable-background-networking --disable-component-update --disable-sync "
+                      "--user-data-dir='" +
+                      (dir / "profile").string() + "' " + (geteuid() == 0 ? "--no-sandbox " : "") +
+                      "--hide-scrollbars --window-size=1300,2000 --enable-logging=stderr --v=0 "
+                      "--screenshot='" +
+                      (dir / "shot.png").string() + "' 'file://" + page + "' >'" +
+                      (dir / "log").string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    const std::string log = slurp((dir / "log").string());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << log;
+    // Every message of the page's console is logged as CONSOLE; the page has no script, so any
+    // is an error (a resource refused by its policy, a malformed element).
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.find(":CONSOLE"), std::string::npos) << line;
 
-  int w = 0, h = 0;
-  const std::vector<unsigned char> px = rgb_pixels((dir / "shot.png").string(), &w, &h);
-  ASSERT_FALSE(px.empty()) << "the screenshot cannot be read";
-  EXPECT_EQ(w, 1300);
-  EXPECT_EQ(h, 2000);
-  // Not blank: the background is white; text, frames and marks cover a share of the page, and
-  // the record's red marks and the traces' blue are among them.
-  long inked = 0, red = 0, blue = 0;
-  for (std::size_t i = 0; i + 2 < px.size(); i += 3) {
-    const int r = px[i], g = px[i + 1], b = px[i + 2];
-    if (r < 245 || g < 245 || b < 245) ++inked;
-    if (r > 180 && g < 80 && b < 80) ++red;
-    if (b > 200 && r < 180 && g > 160 && g < 230) ++blue;
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = rgb_pixels((dir / "shot.png").string(), &w, &h);
+    ASSERT_FALSE(px.empty()) << "the screenshot cannot be read";
+    EXPECT_EQ(w, 1300);
+    EXPECT_EQ(h, 2000);
+    // Not blank: the background is white; text, frames and marks cover a share of the page, and
+    // the record's red marks and the traces' blue are among them.
+    long inked = 0, red = 0, blue = 0;
+    for (std::size_t i = 0; i + 2 < px.size(); i += 3) {
+      const int r = px[i], g = px[i + 1], b = px[i + 2];
+      if (r < 245 || g < 245 || b < 245) ++inked;
+      if (r > 180 && g < 80 && b < 80) ++red;
+      if (b > 200 && r < 180 && g > 160 && g < 230) ++blue;
+    }
+    const long total = static_cast<long>(w) * h;
+    EXPECT_GT(inked, total / 50) << "inked " << inked << " of " << total;
+    EXPECT_GT(red, 200);
+    EXPECT_GT(blue, 200);
+    std::filesystem::remove(dir / "shot.png");
   }
-  const long total = static_cast<long>(w) * h;
-  EXPECT_GT(inked, total / 50) << "inked " << inked << " of " << total;
-  EXPECT_GT(red, 200);
-  EXPECT_GT(blue, 200);
   std::filesystem::remove_all(dir);
 }
 

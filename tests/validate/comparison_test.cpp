@@ -86,6 +86,43 @@ TEST(OutsideWarnings, OnlyWithEnoughTracesAndOnlyOutsideTheCentral95) {
   EXPECT_TRUE(inside) << "a recorded mean of 40 lies within 13.975 .. 51.025";
 }
 
+// The warnings sort a statistic by its target: a target outside the traces' central 95% is the
+// generation's own fault whatever the record does; a target inside with the record outside is
+// the deck's choice; a statistic without a target is tested on its record alone.
+TEST(OutsideWarnings, SortedByTheTargetTheGenerationWasBuiltFrom) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    double recorded, target;
+    int traces;
+    bool warned;
+    Outside kind;
+  } cases[] = {
+      {"target outside", 5.0, 20.0, 40, true, Outside::TargetNotKept},
+      {"target and record outside", 30.0, -3.0, 40, true, Outside::TargetNotKept},
+      {"target inside, record outside", 30.0, 5.0, 40, true, Outside::TargetNotRecord},
+      {"both inside", 6.0, 5.0, 40, false, Outside::Recorded},
+      {"no target, record outside", 30.0, nan, 40, true, Outside::Recorded},
+      {"no target, no record", nan, nan, 40, false, Outside::Recorded},
+      {"target outside, too few traces", 5.0, 20.0, 39, false, Outside::Recorded},
+  };
+  for (const Case& t : cases) {
+    // One statistic of `traces` traces whose central 95% runs from 0.2 to 9.8.
+    Comparison c;
+    c.keys = {MeasureKey{Statistic::LogMean, 0, -1, 1}};
+    c.recorded = {t.recorded};
+    c.target = {t.target};
+    for (int k = 0; k < t.traces; ++k) c.traces.push_back({(k + 0.5) / 4.0});
+    c.spread = {{0.2, 2.5, 5.0, 7.5, 9.8}};
+    const std::vector<OutsideWarning> w = outside_warnings(c);
+    ASSERT_EQ(w.size(), t.warned ? 1u : 0u) << t.what;
+    if (!t.warned) continue;
+    EXPECT_EQ(w[0].kind, t.kind) << t.what;
+    EXPECT_EQ(w[0].low, 0.2) << t.what;
+    EXPECT_EQ(w[0].high, 9.8) << t.what;
+  }
+}
+
 // One station whose month positions 1-4 hold the generated flows given, every other month and
 // the record rising steadily (no value repeated).
 JobSeries heaps(const std::vector<std::vector<double>>& generated_by_month,
