@@ -83,9 +83,10 @@ Target target_of(const readback::JobModel& model, const std::vector<StationSerie
 std::string generated_words(const readback::JobModel& m, const readback::RunJob& j) {
   std::string w;
   if (m.NPROJ > 0) {
-    w = std::to_string(m.NPROJ) + (m.NPROJ == 1 ? " projection" : " projections") + " from " +
-        month_name(m.MTHPJ >= 1 && m.MTHPJ <= 12 ? m.MTHPJ : 1) + " " + std::to_string(m.IYRPJ) +
-        " to the end of the analysis year " + std::to_string(m.LYRPJ);
+    w = std::to_string(m.NPROJ) + (m.NPROJ == 1 ? " projection" : " projections") +
+        " of the analysis years " + std::to_string(m.IYRPJ) + " to " + std::to_string(m.LYRPJ) +
+        ", from " + month_name(m.MTHPJ >= 1 && m.MTHPJ <= 12 ? m.MTHPJ : 1) +
+        " of the first on (its months before are the record's)";
     if (m.NYRG > 0) w += ", then " + count(m.NYRG) + " years";
   } else {
     w = count(m.NYRG) + " years";

@@ -312,8 +312,10 @@ TEST_F(GeneralizedDeck, EveryJobIsOnThePageOrTheOneAskedFor) {
 }
 
 // A job that generates fewer years than its record is compared on the years it has, as one
-// trace; a job of two passes takes each station's target from the pass that generates it.
-TEST(GenerationTarget, ShortRunsAndJobsOfTwoPasses) {
+// trace; a job of projections on its projections, each a trace that opens with the recorded
+// months it keeps; a job of two passes takes each station's target from the pass that
+// generates it.
+TEST(GenerationTarget, ShortRunsProjectionsAndJobsOfTwoPasses) {
   char tmpl[] = "/tmp/flowsynth-validate-short-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::filesystem::path dir(tmpl);
@@ -337,6 +339,31 @@ TEST(GenerationTarget, ShortRunsAndJobsOfTwoPasses) {
   EXPECT_NE(page.find("1 of 12 years each: the job generated fewer years than the 20 of the "
                       "record, so its one trace is the years it has"),
             std::string::npos);
+
+  // Job 1 as three projections of the analysis years 1960-1965 from March (position 6), with
+  // the completed record's statistics.
+  deck[3].replace(32, 8, "       0");
+  deck[4] = deck[4].substr(0, 24) + "       0       3    1960       3    1965";
+  {
+    std::ofstream out(short_deck);
+    for (const std::string& c : deck) out << c << "\n";
+  }
+  ASSERT_EQ(test::run_executable(short_deck + "\nrpt\n" + short_cards + "\n", {}, "", "").status, 0);
+  ASSERT_EQ(read_run_jobs(short_deck, short_cards, 1, &jobs, &why), kExitDone) << why;
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].target.basis, Basis::Record);
+  EXPECT_EQ(trace_length(jobs[0].labels), 6);
+  EXPECT_EQ(trace_count(jobs[0].labels), 3);
+  EXPECT_NE(jobs[0].labels.generated.find("3 projections of the analysis years 1960 to 1965"),
+            std::string::npos)
+      << jobs[0].labels.generated;
+  const StationSeries& first = jobs[0].stations[0];
+  ASSERT_EQ(first.station, 201);
+  for (int k = 0; k < 3; ++k) {
+    const std::span<const double> t = trace(first, 6, k);
+    for (std::size_t m = 0; m < 5; ++m) EXPECT_EQ(t[m], first.recorded[12 * 10 + m]) << k;
+    EXPECT_NE(t[5], first.recorded[12 * 10 + 5]) << "the generated March of projection " << k;
+  }
 
   const std::string passes = std::string(FLOWSYNTH_TEST_DIR) + "/decks/pass_two_passes.dat";
   const std::string passes_cards = std::string(FLOWSYNTH_TEST_DIR) + "/golden/pass_two_passes.crd";
