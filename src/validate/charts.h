@@ -51,7 +51,7 @@ struct SeriesPanel {
   int first_year = 1;         // the label of the first year on the axis
   double lo = 0, hi = 1;      // the flows the vertical axis covers (the same for a station's)
   bool recorded = false;      // drawn in the record's colour
-  double width = 1000, height = 120;
+  double width = 1200, height = 120;
 };
 
 // The panel as an <svg> element: the years across, labelled at round steps, the flow up.
