@@ -190,7 +190,7 @@ fi
 
 # The validation report of the Colorado example (examples/colorado/colorado.dat) with 10,000
 # synthetic years: the median time of flowsynth-validate reading the deck and the run's cards
-# and writing the page and its CSV, against the median time of the run itself (aim: below 5x).
+# and writing the page and its CSV, against the median time of the run itself (aim: below 3x).
 echo
 with_years examples/colorado/colorado.dat 10000 >"$work/colorado-10k.dat"
 vtimes=()
@@ -204,7 +204,7 @@ for ((i = 0; i < runs; i++)); do
 done
 awk -v r="$(median ${WALLS[colorado-10k]})" -v v="$(median "${vtimes[@]}")" \
     -v h="$(stat -c %s "$work/colorado-10k.html")" -v c="$(stat -c %s "$work/colorado-10k.csv")" 'BEGIN {
-  printf "validation report of colorado.dat, 10,000 years: run %.1f ms, report %.1f ms (page %d B, csv %d B) = %.2f x the run (aim: below 5)\n",
+  printf "validation report of colorado.dat, 10,000 years: run %.1f ms, report %.1f ms (page %d B, csv %d B) = %.2f x the run (aim: below 3)\n",
          r * 1000, v * 1000, h, c, v / r
 }'
 

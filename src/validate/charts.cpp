@@ -148,8 +148,7 @@ std::string series_panel_svg(const SeriesPanel& p) {
   const double year_step = std::max(1.0, marks.size() > 1 ? marks[1] - marks[0] : 1.0);
   for (double v = std::ceil(p.first_year / year_step) * year_step; v <= p.first_year + years;
        v += year_step)
-    svg.text(x(v - p.first_year), p.height - kBottom + 13, "middle", "tick",
-             tick_label(v, 1.0));
+    svg.text(x(v - p.first_year), p.height - kBottom + 13, "middle", "tick", tick_label(v, 1.0));
   std::vector<Point> run;
   const char* cls = p.recorded ? "recorded-line thin" : "median-line thin";
   for (std::size_t t = 0; t < p.flows.size(); ++t) {

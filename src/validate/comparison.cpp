@@ -1,6 +1,7 @@
 #include "validate/comparison.h"
 
 #include <algorithm>
+#include <array>
 
 #include "validate/parallel.h"
 
@@ -19,14 +20,23 @@ std::vector<double> targets(const JobSeries& job, const std::vector<MeasureKey>&
     if (k.at < 1) continue;
     const auto s = static_cast<std::size_t>(k.station), at = static_cast<std::size_t>(k.at - 1);
     switch (k.statistic) {
-      case Statistic::LogMean: t[i] = m.mean[s][at]; break;
-      case Statistic::LogStdDev: t[i] = m.std_dev[s][at]; break;
-      case Statistic::LogSkew: t[i] = m.skew[s][at]; break;
-      case Statistic::LagOne: t[i] = m.lag_one[s][at]; break;
+      case Statistic::LogMean:
+        t[i] = m.mean[s][at];
+        break;
+      case Statistic::LogStdDev:
+        t[i] = m.std_dev[s][at];
+        break;
+      case Statistic::LogSkew:
+        t[i] = m.skew[s][at];
+        break;
+      case Statistic::LagOne:
+        t[i] = m.lag_one[s][at];
+        break;
       case Statistic::SameMonth:
         t[i] = m.same_month[s * n + static_cast<std::size_t>(k.other)][at];
         break;
-      default: break;
+      default:
+        break;
     }
     // An undefined coefficient of the program (-4) is no target.
     if ((k.statistic == Statistic::LagOne || k.statistic == Statistic::SameMonth) &&
@@ -101,22 +111,26 @@ std::vector<RepeatedWarning> repeated_warnings(const JobSeries& job) {
   std::vector<RepeatedWarning> w;
   for (std::size_t s = 0; s < job.stations.size(); ++s) {
     const StationSeries& st = job.stations[s];
+    // Every generated year counts, the years after the last whole trace too: one pass over the
+    // months in the order generated, each month column with its own edges.
+    std::array<double, 12> most, least;
+    most.fill(kUndefined);
+    least.fill(kUndefined);
+    std::array<int, 12> at_most{}, at_least{}, totals{};
+    for (std::size_t t = 0, m = 0; t < st.generated.size(); ++t, m = m == 11 ? 0 : m + 1) {
+      const double q = st.generated[t];
+      ++totals[m];
+      if (!defined(most[m]) || q > most[m]) most[m] = q, at_most[m] = 0;
+      if (!defined(least[m]) || q < least[m]) least[m] = q, at_least[m] = 0;
+      at_most[m] += q == most[m] ? 1 : 0;
+      at_least[m] += q == least[m] ? 1 : 0;
+    }
     for (std::size_t m = 0; m < 12; ++m) {
-      // Every generated year counts, the years after the last whole trace too.
-      double most = kUndefined, least = kUndefined;
-      int at_most = 0, at_least = 0, total = 0;
-      for (std::size_t t = m; t < st.generated.size(); t += 12) {
-        const double q = st.generated[t];
-        ++total;
-        if (!defined(most) || q > most) most = q, at_most = 0;
-        if (!defined(least) || q < least) least = q, at_least = 0;
-        at_most += q == most ? 1 : 0;
-        at_least += q == least ? 1 : 0;
-      }
+      const int total = totals[m];
       if (total == 0) continue;
       // The upper edge first; a month of one value is an upper bound only.
-      const std::pair<double, int> edges[] = {{most, at_most}, {least, at_least}};
-      for (int e = 0; e < (most == least ? 1 : 2); ++e) {
+      const std::pair<double, int> edges[] = {{most[m], at_most[m]}, {least[m], at_least[m]}};
+      for (int e = 0; e < (most[m] == least[m] ? 1 : 2); ++e) {
         RepeatedWarning r;
         r.station = static_cast<int>(s);
         r.position = static_cast<int>(m) + 1;

@@ -12,21 +12,14 @@
 namespace flowsynth::validate {
 namespace {
 
-// A count with thousands separated by commas: 10000 gives "10,000".
-std::string count(long n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 Basis basis_of(readback::JobModel::Basis b) {
   switch (b) {
-    case readback::JobModel::Basis::kGeneralized: return Basis::Generalized;
-    case readback::JobModel::Basis::kCards: return Basis::Cards;
-    case readback::JobModel::Basis::kRecord: break;
+    case readback::JobModel::Basis::kGeneralized:
+      return Basis::Generalized;
+    case readback::JobModel::Basis::kCards:
+      return Basis::Cards;
+    case readback::JobModel::Basis::kRecord:
+      break;
   }
   return Basis::Record;
 }
@@ -87,12 +80,11 @@ std::string generated_words(const readback::JobModel& m, const readback::RunJob&
         " of the analysis years " + std::to_string(m.IYRPJ) + " to " + std::to_string(m.LYRPJ) +
         ", from " + month_name(m.MTHPJ >= 1 && m.MTHPJ <= 12 ? m.MTHPJ : 1) +
         " of the first on (its months before are the record's)";
-    if (m.NYRG > 0) w += ", then " + count(m.NYRG) + " years";
+    if (m.NYRG > 0) w += ", then " + with_thousands(m.NYRG) + " years";
   } else {
-    w = count(m.NYRG) + " years";
+    w = with_thousands(m.NYRG) + " years";
   }
-  if (m.NYRG > 0)
-    w += " in periods of " + std::to_string(m.NYMXG > 0 ? m.NYMXG : 100) + " years";
+  if (m.NYRG > 0) w += " in periods of " + std::to_string(m.NYMXG > 0 ? m.NYMXG : 100) + " years";
   if (j.passes.size() >= 2) {
     w += ", in " + std::to_string(j.passes.size()) + " passes:";
     for (std::size_t p = 0; p < j.passes.size(); ++p) {
@@ -150,9 +142,8 @@ class Gather : public readback::RunCardsSink {
     }
     // A flow too wide for its card (asterisks) is not known here.
     const double q = r.flow ? static_cast<double>(*r.flow) : kUndefined;
-    std::string why;
-    if (!g.builder.flow(r.pass, r.station, kind, r.year, r.month, q, &why))
-      error_ = "line " + std::to_string(r.line) + ": " + why;
+    if (!g.builder.flow(r.pass, r.station, kind, r.year, r.month, q, &error_))
+      error_ = "line " + std::to_string(r.line) + ": " + error_;
   }
 
   struct Job {
@@ -160,7 +151,7 @@ class Gather : public readback::RunCardsSink {
     int index = 0;        // into the run's jobs and models
     int projections = 0;  // NPROJ
     bool generated = false;
-    long left_out = 0;    // generated flows after the projections
+    long left_out = 0;  // generated flows after the projections
   };
 
   bool seen() const { return seen_; }
@@ -225,8 +216,7 @@ int read_run_jobs(const std::string& deck, const std::string& cards, int job,
     for (const StationSeries& s : series.stations) months = std::min(months, s.generated.size());
     JobLabels& l = series.labels;
     l.generated_years = static_cast<int>(months / 12);
-    if (g.left_out > 0)
-      l.generated += " (the years after the projections are not compared here)";
+    if (g.left_out > 0) l.generated += " (the years after the projections are not compared here)";
     // Without a record, a trace is a generation period.
     if (l.trace_years <= 0 && l.record_years <= 0) {
       const readback::JobModel& m = models[static_cast<std::size_t>(g.index)];

@@ -1,5 +1,6 @@
 #include "validate/labels.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -60,15 +61,16 @@ std::string statistic_title(Statistic s) {
 
 std::string shown(double v, Statistic s) {
   if (std::isnan(v)) return "none";
-  char buf[64];
-  if (!in_flow_units(s)) {
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-  } else {
+  // to_chars rounds the binary value exactly, as printf does, without printf's cost: a page
+  // writes tens of thousands of these.
+  char buf[400];
+  int decimals = 3;
+  if (in_flow_units(s)) {
     const double a = std::fabs(v);
-    const int decimals = a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : 3;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    decimals = a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : 3;
   }
-  std::string t = buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  std::string t(buf, r.ptr);
   if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
   return t;
 }
@@ -81,6 +83,15 @@ std::string flow_text(double v) {
   if (!std::isnan(v) && v == std::floor(v) && std::fabs(v) < 1e15)
     return std::to_string(static_cast<long long>(v));
   return shown(v, Statistic::FlowMean);
+}
+
+std::string with_thousands(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
 }
 
 }  // namespace flowsynth::validate

@@ -32,4 +32,7 @@ namespace flowsynth::validate {
 // A flow as punched: a whole value without decimals ("112"), anything else as shown().
 std::string flow_text(double v);
 
+// A count with thousands separated by commas: 10000 gives "10,000".
+std::string with_thousands(long n);
+
 }  // namespace flowsynth::validate

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 
 namespace flowsynth::validate {
 namespace {
@@ -75,6 +77,29 @@ double lowest_volume(std::span<const double> flows, int len) {
     if (run >= len && (!defined(best) || sum < best)) best = sum;
   }
   return best;
+}
+
+// Sorts `v` ascending. The flows of the cards are whole numbers of at most six digits: those
+// are sorted by their digits, 10 bits at a time, in two passes over them, which takes a few
+// per cent of a comparison sort of a long record's months; any other value, by comparison.
+void sort_flows(std::vector<double>& v) {
+  constexpr unsigned kBits = 10, kBuckets = 1u << kBits;
+  constexpr double kLimit = static_cast<double>(1u << (2 * kBits));
+  for (double f : v)
+    if (!(f >= 0.0 && f < kLimit && f == std::floor(f))) {
+      std::sort(v.begin(), v.end());
+      return;
+    }
+  std::vector<std::uint32_t> keys(v.size()), other(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) keys[i] = static_cast<std::uint32_t>(v[i]);
+  for (unsigned shift = 0; shift < 2 * kBits; shift += kBits) {
+    std::array<std::size_t, kBuckets + 1> start{};
+    for (std::uint32_t k : keys) ++start[((k >> shift) & (kBuckets - 1)) + 1];
+    for (unsigned b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (std::uint32_t k : keys) other[start[(k >> shift) & (kBuckets - 1)]++] = k;
+    keys.swap(other);
+  }
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(keys[i]);
 }
 
 }  // namespace
@@ -239,7 +264,7 @@ std::vector<double> measure(std::span<const StationSample> samples, int years) {
     sorted.reserve(samples[s].flows.size());
     for (double f : samples[s].flows)
       if (defined(f)) sorted.push_back(f);
-    std::sort(sorted.begin(), sorted.end());
+    sort_flows(sorted);
     for (double p : kDurationPercent) v.push_back(quantile(sorted, 1.0 - p / 100.0));
   }
   assert(v.size() == measure_keys(n).size());

@@ -57,16 +57,6 @@ dd { margin-left: 1.5em; }
 </style>
 )";
 
-// A count with thousands separated by commas: 10000 gives "10,000".
-std::string count(long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return n < 0 ? "-" + out : out;
-}
-
 // The index of every key, for the panels that pick their items by statistic and month.
 using KeyId = std::tuple<int, int, int, int>;
 KeyId id_of(const MeasureKey& k) {
@@ -75,8 +65,8 @@ KeyId id_of(const MeasureKey& k) {
 
 class Writer {
  public:
-  Writer(const JobSeries& job, const Comparison& c, std::string& out, bool several)
-      : job_(job), c_(c), out_(out), several_(several) {
+  Writer(const JobSeries& job, const Comparison& c, std::string& out)
+      : job_(job), c_(c), out_(out) {
     for (std::size_t i = 0; i < c.keys.size(); ++i) index_[id_of(c.keys[i])] = i;
     outside_ = outside_warnings(c);
     repeated_ = repeated_warnings(job);
@@ -176,15 +166,27 @@ class Writer {
     if (!t.known) return "not known: no pass of the job reached its generation";
     std::string w;
     switch (t.basis) {
-      case Basis::Record:
-        w = "the statistics of the completed record: its months missing in the deck "
-            "reconstituted";
-        if (t.NCSTY > 0)
-          w += ", and the " + std::to_string(t.NCSTY) + " consistency test" +
-               (t.NCSTY == 1 ? "" : "s") + " of the deck applied";
-        w += " (the ADJUSTED FREQUENCY STATISTICS and CONSISTENT CORRELATION MATRIX of the "
-             "report)";
+      case Basis::Record: {
+        bool missing = false;
+        for (const StationSeries& s : job_.stations)
+          for (double q : s.recorded) missing = missing || !defined(q);
+        const std::string tests = std::to_string(t.NCSTY) + " consistency test" +
+                                  (t.NCSTY == 1 ? "" : "s") + " of the deck";
+        if (missing) {
+          w = "the statistics of the completed record: its months missing in the deck "
+              "reconstituted";
+          if (t.NCSTY > 0) w += ", and the " + tests + " applied";
+          w += " (the ADJUSTED FREQUENCY STATISTICS and CONSISTENT CORRELATION MATRIX of the "
+               "report)";
+        } else {
+          w = "the statistics of the record, which has no month missing";
+          if (t.NCSTY > 0) w += ", after the " + tests;
+          w += " (the FREQUENCY STATISTICS";
+          if (t.NCSTY > 0) w += " AFTER ADJUSTMENTS";
+          w += " of the report and its correlation coefficients)";
+        }
         break;
+      }
       case Basis::Generalized:
         w = "statistics rebuilt from generalized statistics (IGNRL " + std::to_string(t.IGNRL) +
             "): a smooth seasonal cycle of the means between a high and a low season, one "
@@ -234,10 +236,11 @@ class Writer {
                     " missing in the deck (reconstituted by the run), left out here");
     }
     std::string gen = l.generated.empty() ? std::string() : l.generated + "; ";
-    gen += count(l.generated_years) + " years punched (whole units)";
+    gen += with_thousands(l.generated_years) + " years punched (whole units)";
     row("Generated", gen);
     row("Generated from", basis_words(), true);
-    std::string tr = count(traces()) + " of " + std::to_string(trace_years()) + " years each";
+    std::string tr =
+        with_thousands(traces()) + " of " + std::to_string(trace_years()) + " years each";
     if (has_record() && trace_years() == l.record_years) {
       tr += ", as long as the record";
     } else if (has_record() && l.trace_years <= 0) {
@@ -254,7 +257,7 @@ class Writer {
     }
     const int left = l.generated_years - traces() * trace_years();
     if (left == 1) tr += "; the last generated year is not used";
-    if (left > 1) tr += "; the last " + count(left) + " generated years are not used";
+    if (left > 1) tr += "; the last " + with_thousands(left) + " generated years are not used";
     row("Traces", tr);
     out_ += "</table>\n";
   }
@@ -274,8 +277,7 @@ class Writer {
     for (const OutsideWarning& w : outside_) {
       if (w.kind != kind) continue;
       const MeasureKey& k = c_.keys[w.key];
-      out_ += "<tr><td>" + escaped(statistic_title(k.statistic)) + "</td><td>" +
-              escaped(where(k));
+      out_ += "<tr><td>" + escaped(statistic_title(k.statistic)) + "</td><td>" + escaped(where(k));
       if (recorded) out_ += "</td><td class=\"num\">" + shown(w.recorded, k.statistic);
       if (target) out_ += "</td><td class=\"num\">" + shown(w.target, k.statistic);
       out_ += "</td><td class=\"num\">" + shown(w.low, k.statistic) + " to " +
@@ -284,7 +286,7 @@ class Writer {
     out_ += "</table>\n";
   }
 
-  int outside_count(Outside kind) const {
+  int outside_with_thousands(Outside kind) const {
     int n = 0;
     for (const OutsideWarning& w : outside_) n += w.kind == kind ? 1 : 0;
     return n;
@@ -311,25 +313,26 @@ class Writer {
               (traces() == 1 ? "" : "s") + " of " + std::to_string(trace_years()) +
               " years: too few to tell the central 95% of the traces (that takes " +
               std::to_string(kTracesForInterval) + " traces, a run of at least " +
-              count(static_cast<long>(kTracesForInterval) * trace_years()) +
+              with_thousands(static_cast<long>(kTracesForInterval) * trace_years()) +
               " years), so no statistic is tested against it. The charts show each "
               "trace&#39;s value as a dot.</p>\n";
       out_ += "</div>\n";
       return;
     }
-    const int not_kept = outside_count(Outside::TargetNotKept);
-    const int not_record = outside_count(Outside::TargetNotRecord);
-    const int recorded = outside_count(Outside::Recorded);
+    const int not_kept = outside_with_thousands(Outside::TargetNotKept);
+    const int not_record = outside_with_thousands(Outside::TargetNotRecord);
+    const int recorded = outside_with_thousands(Outside::Recorded);
     if (job_.target.known) {
       if (not_kept == 0) {
-        out_ += "<p>The generated flows keep their own target: every statistic the "
-                "generation was built from lies within the central 95% of the " +
-                count(traces()) + " traces.</p>\n";
+        out_ +=
+            "<p>The generated flows keep their own target: every statistic the "
+            "generation was built from lies within the central 95% of the " +
+            with_thousands(traces()) + " traces.</p>\n";
       } else {
-        out_ += "<p><b>The generation does not keep its own target</b> in " + count(not_kept) +
-                " of the " + count(targeted()) +
+        out_ += "<p><b>The generation does not keep its own target</b> in " +
+                with_thousands(not_kept) + " of the " + with_thousands(targeted()) +
                 " statistics it was built from: the target lies outside the central 95% of the " +
-                count(traces()) +
+                with_thousands(traces()) +
                 " traces. That is a property of the generation to look at: a bound or a floor "
                 "cutting the distribution, a tandem group&#39;s limit raising the flows of a "
                 "downstream station, the repair of inconsistent correlations, the limits of the "
@@ -339,7 +342,7 @@ class Writer {
         outside_table(Outside::TargetNotKept);
       }
       if (not_record > 0) {
-        out_ += "<p><b>The target differs from the record</b> in " + count(not_record) +
+        out_ += "<p><b>The target differs from the record</b> in " + with_thousands(not_record) +
                 " statistics: the traces keep the target, and the recorded value lies outside "
                 "their central 95%. That is a modelling choice of the deck (" +
                 choice_words() + "), not a fault of the generation.</p>\n";
@@ -347,18 +350,20 @@ class Writer {
       }
     }
     if (recorded > 0) {
-      out_ += "<p>" + count(recorded) + " of the " + count(compared_untargeted()) +
+      out_ += "<p>" + with_thousands(recorded) + " of the " +
+              with_thousands(compared_untargeted()) +
               " recorded statistics that the model does not set lie outside the central 95% of "
               "the " +
-              count(traces()) +
+              with_thousands(traces()) +
               " traces. A generator that keeps every statistic of the record would still leave "
               "about 1 in 20 outside by chance, here about " +
               std::to_string((compared_untargeted() + 10) / 20) + ".</p>\n";
       outside_table(Outside::Recorded);
       if (job_.target.known && job_.target.basis == Basis::Generalized)
-        out_ += "<p>The flows, volumes and annual totals of the traces follow the rebuilt "
-                "statistics too: where those differ from the record&#39;s, these do by the same "
-                "choice.</p>\n";
+        out_ +=
+            "<p>The flows, volumes and annual totals of the traces follow the rebuilt "
+            "statistics too: where those differ from the record&#39;s, these do by the same "
+            "choice.</p>\n";
       for (const OutsideWarning& w : outside_)
         if (w.kind == Outside::Recorded && c_.keys[w.key].statistic == Statistic::AnnualLagOne) {
           out_ +=
@@ -411,9 +416,10 @@ class Writer {
     const std::string value = flow_text(r.value);
     char share[32];
     std::snprintf(share, sizeof share, "%.1f%%", 100.0 * r.count / r.generated);
-    std::string t = "Station " + station(r.station) + ", " + month + ": " + count(r.count) +
-                    " of " + count(r.generated) + " generated flows (" + share + ") are " + value +
-                    ", the " + (r.upper ? "largest" : "smallest") + " generated " + month +
+    std::string t = "Station " + station(r.station) + ", " + month + ": " +
+                    with_thousands(r.count) + " of " + with_thousands(r.generated) +
+                    " generated flows (" + share + ") are " + value + ", the " +
+                    (r.upper ? "largest" : "smallest") + " generated " + month +
                     " flow: " + (r.upper ? "an upper bound" : "a floor") + " at work.";
     if (r.recorded > 0) {
       t += " " + std::to_string(r.recorded_beyond) + " of the " + std::to_string(r.recorded) +
@@ -450,15 +456,15 @@ class Writer {
     const int shown_traces = std::min(traces(), kShown);
     if (shown_traces < 1) return;
     const int years = trace_years();
-    out_ += heading("series", "The record and " + std::to_string(shown_traces) +
-                                  " generated trace" + (shown_traces == 1 ? "" : "s") +
-                                  ", month by month");
-    out_ += "<p>The first " +
-            (shown_traces == 1 ? std::string("trace") : std::to_string(shown_traces) + " traces") +
-            " of " + std::to_string(years) + " years, each on the scale of its station&#39;s " +
-            (has_record() ? "record; a gap in the record is a month missing in the deck"
-                          : "traces") +
-            ".</p>\n";
+    out_ +=
+        heading("series", "The record and " + std::to_string(shown_traces) + " generated trace" +
+                              (shown_traces == 1 ? "" : "s") + ", month by month");
+    out_ +=
+        "<p>The first " +
+        (shown_traces == 1 ? std::string("trace") : std::to_string(shown_traces) + " traces") +
+        " of " + std::to_string(years) + " years, each on the scale of its station&#39;s " +
+        (has_record() ? "record; a gap in the record is a month missing in the deck" : "traces") +
+        ".</p>\n";
     for (int s = 0; s < static_cast<int>(job_.stations.size()); ++s) {
       const StationSeries& st = job_.stations[static_cast<std::size_t>(s)];
       double lo = kUndefined, hi = kUndefined;
@@ -512,8 +518,8 @@ class Writer {
   void pairs() {
     const int n = static_cast<int>(job_.stations.size());
     if (n < 2) return;
-    out_ += heading("pairs", "Same-month correlations between stations") +
-            "<div class=\"panels\">\n";
+    out_ +=
+        heading("pairs", "Same-month correlations between stations") + "<div class=\"panels\">\n";
     for (int s = 0; s < n; ++s)
       for (int j = s + 1; j < n; ++j)
         out_ += months_panel(Statistic::SameMonth, s, j,
@@ -566,7 +572,6 @@ class Writer {
   const JobSeries& job_;
   const Comparison& c_;
   std::string& out_;
-  bool several_;
   std::string prefix_;  // of the ids of the job's headings
   std::map<KeyId, std::size_t> index_;
   std::vector<OutsideWarning> outside_;
@@ -636,7 +641,6 @@ quantile to their 97.5% quantile.</dd>
 </dl>
 )";
 
-
 }  // namespace
 
 std::string validation_page(const std::vector<JobSeries>& jobs,
@@ -657,8 +661,7 @@ std::string validation_page(const std::vector<JobSeries>& jobs,
              escaped(j.labels.titles.empty() ? "" : j.labels.titles.front()) + "</a></li>\n";
     out += "</ul>\n";
   }
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    Writer(jobs[i], compared[i], out, jobs.size() > 1).section(names);
+  for (std::size_t i = 0; i < jobs.size(); ++i) Writer(jobs[i], compared[i], out).section(names);
   out += kDefinitions;
   out += "</body>\n</html>\n";
   return out;

@@ -1,5 +1,6 @@
 #include "validate/svg.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -32,13 +33,29 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::string coord(double v) {
+namespace {
+
+// coord() appended to `out` without a string of its own: a month-by-month line has thousands.
+void append_coord(std::string& out, double v) {
   const long long tenths = std::llround(v * 10.0);  // llround rounds half away from zero
   const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
   const long long digit = (tenths < 0 ? -tenths : tenths) % 10;
-  std::string s = tenths < 0 ? "-" : "";
-  s += std::to_string(whole);
-  if (digit != 0) s += "." + std::to_string(digit);
+  char buf[32];
+  char* at = buf;
+  if (tenths < 0) *at++ = '-';
+  at = std::to_chars(at, buf + sizeof buf - 2, whole).ptr;
+  if (digit != 0) {
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + digit);
+  }
+  out.append(buf, static_cast<std::size_t>(at - buf));
+}
+
+}  // namespace
+
+std::string coord(double v) {
+  std::string s;
+  append_coord(s, v);
   return s;
 }
 
@@ -64,7 +81,9 @@ void Svg::points(std::string_view element, std::span<const Point> pts, std::stri
   out_ += " points=\"";
   for (std::size_t i = 0; i < pts.size(); ++i) {
     if (i > 0) out_ += ' ';
-    out_ += coord(pts[i].first) + "," + coord(pts[i].second);
+    append_coord(out_, pts[i].first);
+    out_ += ',';
+    append_coord(out_, pts[i].second);
   }
   out_ += "\" class=\"" + escaped(cls) + "\"/>\n";
 }

@@ -5,6 +5,7 @@
 
 #include "validate/labels.h"
 #include "validate/page.h"
+#include "validate/parallel.h"
 
 namespace flowsynth::validate {
 namespace {
@@ -25,9 +26,11 @@ void append_number(std::string& out, double v, Statistic s) {
 
 namespace {
 
-void append_job(std::string& out, const JobSeries& job, const Comparison& c) {
+// The rows of keys from .. to - 1 of a job.
+void append_rows(std::string& out, const JobSeries& job, const Comparison& c, std::size_t from,
+                 std::size_t to) {
   const std::string job_number = std::to_string(job.labels.job) + ",";
-  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const MeasureKey& k = c.keys[i];
     std::string head = job_number + statistic_name(k.statistic);
     head += "," + std::to_string(job.stations[static_cast<std::size_t>(k.station)].station) + ",";
@@ -76,10 +79,22 @@ std::string validation_csv(const std::vector<JobSeries>& jobs,
   std::string out =
       "job,statistic,station,with_station,month,exceedance_percent,source,trace,quantile,"
       "value\n";
-  std::size_t size = 0;
-  for (const Comparison& c : compared) size += c.keys.size() * (c.traces.size() + 7) * 58;
+  // Each job's keys in a few runs, made side by side and joined in order: the same bytes as one
+  // run of every key.
+  constexpr std::size_t kRuns = 8;
+  std::vector<std::string> parts(jobs.size() * kRuns);
+  for_each_index(static_cast<int>(parts.size()), usable_threads(), [&](int p) {
+    const std::size_t j = static_cast<std::size_t>(p) / kRuns, r = static_cast<std::size_t>(p) % kRuns;
+    const Comparison& c = compared[j];
+    const std::size_t from = c.keys.size() * r / kRuns, to = c.keys.size() * (r + 1) / kRuns;
+    std::string& part = parts[static_cast<std::size_t>(p)];
+    part.reserve((to - from) * (c.traces.size() + 7) * 58);
+    append_rows(part, jobs[j], c, from, to);
+  });
+  std::size_t size = out.size();
+  for (const std::string& p : parts) size += p.size();
   out.reserve(size);
-  for (std::size_t j = 0; j < jobs.size(); ++j) append_job(out, jobs[j], compared[j]);
+  for (const std::string& p : parts) out += p;
   return out;
 }
 

@@ -121,7 +121,8 @@ TEST(ColoradoValidation, RendersInAHeadlessBrowserWithoutConsoleErrors) {
   char tmpl[] = "/tmp/flowsynth-validate-browser-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::filesystem::path dir(tmpl);
-  const std::string smooth = (dir / "smooth.dat").string(), smooth_cards = (dir / "smooth.crd").string();
+  const std::string smooth = (dir / "smooth.dat").string(),
+                    smooth_cards = (dir / "smooth.crd").string();
   std::ofstream(smooth) << test::read_test_file("decks/validate_generalized.dat");
   ASSERT_EQ(test::run_executable(smooth + "\nrpt\n" + smooth_cards + "\n", {}, "", "").status, 0);
   const std::pair<std::string, std::string> runs[] = {{kDeck, kCards}, {smooth, smooth_cards}};

@@ -209,6 +209,26 @@ TEST_F(FiveYears, VolumesAnnualTotalsAndDurations) {
   }
 }
 
+// Whole flows are sorted by their digits, any other by comparison: flows shifted by a quarter,
+// below 0, into four digits (both passes of the digits at work) or beyond six give the same
+// duration points shifted alike.
+TEST_F(FiveYears, DurationsOfFlowsThatAreNotWholeOrAreWide) {
+  for (const double shift : {0.25, -100.0, 2000.0, 2.0e6}) {
+    std::vector<double> moved = kA;
+    for (double& q : moved) q += shift;
+    const std::vector<StationSample> one = {{moved, increments(moved)}};
+    const std::vector<double> v = measure(one, 5);
+    const std::vector<MeasureKey> keys = measure_keys(1);
+    int seen = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].statistic != Statistic::Duration) continue;
+      EXPECT_NEAR(v[i], at(Statistic::Duration, 0, keys[i].at) + shift, 1e-6) << shift;
+      ++seen;
+    }
+    EXPECT_EQ(seen, 15);
+  }
+}
+
 TEST(SampleStatistics, AFlatMonthHasNoCorrelation) {
   // Station A's month 3 never changes: its correlations with other stations and with the month
   // before are 0, and so is the lag-one correlation of month 4, which has it as the month before.

@@ -204,7 +204,8 @@ TEST_F(GeneralizedDeck, TargetsAreTheRebuiltStatisticsAndTheStatisticsCards) {
   // Job 2: its statistics cards, which follow its job-control cards in the deck: the
   // correlation cards of each slot (its same-month cards with the earlier slots, then its
   // month-before cards), then the mean, standard deviation, skew and increment cards.
-  const std::vector<std::string> deck = test::lines(test::read_test_file("decks/validate_generalized.dat"));
+  const std::vector<std::string> deck =
+      test::lines(test::read_test_file("decks/validate_generalized.dat"));
   std::size_t card = 0;
   while (card < deck.size() && deck[card].find("THE SAME BASIN") == std::string::npos) ++card;
   card += 5;
@@ -214,7 +215,8 @@ TEST_F(GeneralizedDeck, TargetsAreTheRebuiltStatisticsAndTheStatisticsCards) {
   int values = 0;
   for (std::size_t s = 0; s < n; ++s)
     for (std::size_t k = 0; k < s + n; ++k, ++card) {
-      const std::size_t j = static_cast<std::size_t>(station_index(c, std::stoi(deck[card].substr(4, 4))));
+      const std::size_t j =
+          static_cast<std::size_t>(station_index(c, std::stoi(deck[card].substr(4, 4))));
       for (std::size_t m = 0; m < 12; ++m) {
         const double t = k < s ? c.target.same_month[j * n + s][m] : c.target.lag_one[s][m];
         if (k >= s && j != s) continue;  // the page compares a station's own month before
@@ -223,8 +225,8 @@ TEST_F(GeneralizedDeck, TargetsAreTheRebuiltStatisticsAndTheStatisticsCards) {
       }
     }
   for (std::size_t s = 0; s < n; ++s)
-    for (const auto* row : {&c.target.mean[s], &c.target.std_dev[s], &c.target.skew[s],
-                            &c.target.increment[s]}) {
+    for (const auto* row :
+         {&c.target.mean[s], &c.target.std_dev[s], &c.target.skew[s], &c.target.increment[s]}) {
       for (std::size_t m = 0; m < 12; ++m) {
         const int decimals = row == &c.target.increment[s] ? 1 : 3;
         EXPECT_EQ(fixed((*row)[m], 6, decimals), deck[card].substr(8 + 6 * m, 6)) << deck[card];
@@ -280,8 +282,8 @@ TEST_F(GeneralizedDeck, TheTracesKeepTheRebuiltStatisticsWhichDifferFromTheRecor
 TEST_F(GeneralizedDeck, EveryJobIsOnThePageOrTheOneAskedFor) {
   const std::string page = (dir_ / "v.html").string(), csv = (dir_ / "v.csv").string();
   std::string out, err;
-  ASSERT_EQ(run_validate_command({"--deck", deck_, cards_, "-o", page, "--csv", csv},
-                                 read_run_jobs, &out, &err),
+  ASSERT_EQ(run_validate_command({"--deck", deck_, cards_, "-o", page, "--csv", csv}, read_run_jobs,
+                                 &out, &err),
             kExitDone)
       << err;
   std::ifstream in(page);
@@ -294,15 +296,16 @@ TEST_F(GeneralizedDeck, EveryJobIsOnThePageOrTheOneAskedFor) {
   std::ifstream numbers(csv);
   std::string header;
   std::getline(numbers, header);
-  EXPECT_EQ(header, "job,statistic,station,with_station,month,exceedance_percent,source,trace,"
-                    "quantile,value");
+  EXPECT_EQ(header,
+            "job,statistic,station,with_station,month,exceedance_percent,source,trace,"
+            "quantile,value");
   const std::string rest((std::istreambuf_iterator<char>(numbers)),
                          std::istreambuf_iterator<char>());
   EXPECT_NE(rest.find("\n2,log_mean,201,,10,,target,,,"), std::string::npos);
   EXPECT_NE(rest.find("\n1,log_mean,201,,10,,target,,,"), std::string::npos);
 
-  ASSERT_EQ(run_validate_command({"--deck", deck_, cards_, "-o", page, "--job", "2"},
-                                 read_run_jobs, &out, &err),
+  ASSERT_EQ(run_validate_command({"--deck", deck_, cards_, "-o", page, "--job", "2"}, read_run_jobs,
+                                 &out, &err),
             kExitDone)
       << err;
   std::ifstream again(page);
@@ -319,14 +322,17 @@ TEST(GenerationTarget, ShortRunsProjectionsAndJobsOfTwoPasses) {
   char tmpl[] = "/tmp/flowsynth-validate-short-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::filesystem::path dir(tmpl);
-  std::vector<std::string> deck = test::lines(test::read_test_file("decks/validate_generalized.dat"));
+  std::vector<std::string> deck =
+      test::lines(test::read_test_file("decks/validate_generalized.dat"));
   deck[3].replace(32, 8, "      12");  // job 1: 12 years of its 20
-  const std::string short_deck = (dir / "short.dat").string(), short_cards = (dir / "short.crd").string();
+  const std::string short_deck = (dir / "short.dat").string(),
+                    short_cards = (dir / "short.crd").string();
   {
     std::ofstream out(short_deck);
     for (const std::string& c : deck) out << c << "\n";
   }
-  ASSERT_EQ(test::run_executable(short_deck + "\nrpt\n" + short_cards + "\n", {}, "", "").status, 0);
+  ASSERT_EQ(test::run_executable(short_deck + "\nrpt\n" + short_cards + "\n", {}, "", "").status,
+            0);
   std::vector<JobSeries> jobs;
   std::string why;
   ASSERT_EQ(read_run_jobs(short_deck, short_cards, 1, &jobs, &why), kExitDone) << why;
@@ -348,7 +354,8 @@ TEST(GenerationTarget, ShortRunsProjectionsAndJobsOfTwoPasses) {
     std::ofstream out(short_deck);
     for (const std::string& c : deck) out << c << "\n";
   }
-  ASSERT_EQ(test::run_executable(short_deck + "\nrpt\n" + short_cards + "\n", {}, "", "").status, 0);
+  ASSERT_EQ(test::run_executable(short_deck + "\nrpt\n" + short_cards + "\n", {}, "", "").status,
+            0);
   ASSERT_EQ(read_run_jobs(short_deck, short_cards, 1, &jobs, &why), kExitDone) << why;
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].target.basis, Basis::Record);
