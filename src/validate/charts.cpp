@@ -85,7 +85,7 @@ std::string box_panel_svg(const BoxPanel& p) {
     }
     if (defined(it.target)) {
       const double ty = y(it.target);
-      svg.line(cx - half - 2, ty, cx + half + 2, ty, "target");
+      svg.line(cx - half - 2, ty, cx + half + 2, ty, it.target_missed ? "target missed" : "target");
     }
     if (defined(it.recorded)) {
       const double ry = y(it.recorded);

@@ -17,6 +17,7 @@ struct BoxItem {
   std::vector<double> traces;    // every trace's value, drawn as dots in a panel of few traces
   double recorded;               // NaN: no mark
   double target = std::nan("");  // the statistic the generation was built from; NaN: none
+  bool target_missed = false;    // the target lies outside the central 95%
   bool outside = false;          // the recorded value lies outside the central 95%
   std::string tooltip;           // the numbers, shown when the pointer rests on the box
 };

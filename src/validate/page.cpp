@@ -51,6 +51,7 @@ svg .median-line { fill: none; stroke: #2f5f8f; stroke-width: 1.5; }
 svg .recorded-line { fill: none; stroke: #d62728; stroke-width: 2; }
 svg .thin { stroke-width: 1; }
 svg .target { stroke: #2ca02c; stroke-width: 2.5; }
+svg .target.missed { stroke: #ff7f0e; stroke-width: 4; }
 .notes { border-left: 4px solid #e0a000; padding: 0.2em 1em; background: #fffaf0; }
 dt { font-weight: bold; margin-top: 0.5em; }
 dd { margin-left: 1.5em; }
@@ -71,8 +72,9 @@ class Writer {
     outside_ = outside_warnings(c);
     repeated_ = repeated_warnings(job);
     flagged_.assign(c.keys.size(), false);
+    missed_.assign(c.keys.size(), false);
     for (const OutsideWarning& w : outside_)
-      if (w.kind != Outside::TargetNotKept) flagged_[w.key] = true;
+      (w.kind == Outside::TargetNotKept ? missed_ : flagged_)[w.key] = true;
     dots_ = static_cast<int>(c.traces.size()) < kTracesForInterval;
     prefix_ = "job" + std::to_string(job.labels.job) + "-";
   }
@@ -145,6 +147,7 @@ class Writer {
       for (const std::vector<double>& t : c_.traces) it.traces.push_back(t[i]);
     it.recorded = c_.recorded[i];
     it.target = c_.target[i];
+    it.target_missed = missed_[i];
     it.outside = flagged_[i];
     it.tooltip = tooltip(i);
     return it;
@@ -442,9 +445,10 @@ class Writer {
     if (has_record())
       out_ +=
           "; the red diamond is the record&#39;s value, yellow and ringed when it lies outside "
-          "the central 95% where the traces keep their target";
+          "the central 95% (while the traces keep the target, where the statistic has one)";
     if (job_.target.known)
-      out_ += "; the green bar is the target, the statistic the generation was built from";
+      out_ += "; the green bar is the target, the statistic the generation was built from, "
+              "orange and thicker when it lies outside the central 95%";
     out_ +=
         ". The pointer resting on a month shows its numbers. Months run in the order of the "
         "analysis year.</p>\n";
@@ -576,7 +580,8 @@ class Writer {
   std::map<KeyId, std::size_t> index_;
   std::vector<OutsideWarning> outside_;
   std::vector<RepeatedWarning> repeated_;
-  std::vector<bool> flagged_;
+  std::vector<bool> flagged_;  // by key: the recorded value outside, the target (if any) kept
+  std::vector<bool> missed_;   // by key: the target outside
   bool dots_ = false;
 };
 
