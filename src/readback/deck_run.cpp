@@ -143,7 +143,7 @@ JobModel job_model(const Job& J) {
   m.IYRPJ = J.IYRPJ;
   m.MTHPJ = J.MTHPJ;
   m.LYRPJ = J.LYRPJ;
-  m.basis = J.IANAL <= 0               ? JobModel::Basis::kCards
+  m.basis = J.IANAL <= 0                   ? JobModel::Basis::kCards
             : J.IGNRL == 1 || J.IGNRL == 2 ? JobModel::Basis::kGeneralized
                                            : JobModel::Basis::kRecord;
   return m;
