@@ -137,8 +137,17 @@ class Gather : public readback::RunCardsSink {
         if (r.kind == readback::FlowKind::kGenerated) ++g.left_out;
         return;
       }
-      kind = FlowKind::Generated;
       if (r.kind == readback::FlowKind::kGenerated) g.generated = true;
+      // The twelve flows of a card are of one station and pass: its place is found once.
+      if (r.station != g.station || r.pass != g.pass) {
+        g.station = r.station;
+        g.pass = r.pass;
+        g.index_of_station = g.builder.generated_index(r.pass, r.station);
+      }
+      // A flow too wide for its card (asterisks) is not known here.
+      if (g.index_of_station >= 0)
+        g.builder.generated(g.index_of_station, r.flow ? static_cast<double>(*r.flow) : kUndefined);
+      return;
     }
     // A flow too wide for its card (asterisks) is not known here.
     const double q = r.flow ? static_cast<double>(*r.flow) : kUndefined;
@@ -152,6 +161,8 @@ class Gather : public readback::RunCardsSink {
     int projections = 0;  // NPROJ
     bool generated = false;
     long left_out = 0;  // generated flows after the projections
+    // The station and pass of the generated flow before, and the builder's index for them.
+    int station = 0, pass = 0, index_of_station = -1;
   };
 
   bool seen() const { return seen_; }

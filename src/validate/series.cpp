@@ -45,15 +45,20 @@ StationSeries& SeriesBuilder::series_of(int station) {
 
 void SeriesBuilder::station(int station) { series_of(station); }
 
+int SeriesBuilder::generated_index(int pass, int station) {
+  series_of(station);
+  if (generated_pass_[last_] == 0) generated_pass_[last_] = pass;
+  return generated_pass_[last_] == pass ? static_cast<int>(last_) : -1;
+}
+
 bool SeriesBuilder::flow(int pass, int station, FlowKind kind, int year, int month, double flow,
                          std::string* why) {
-  StationSeries& s = series_of(station);
-  const std::size_t index = last_;
   if (kind == FlowKind::Generated) {
-    if (generated_pass_[index] == 0) generated_pass_[index] = pass;
-    if (generated_pass_[index] == pass) s.generated.push_back(flow);
+    const int index = generated_index(pass, station);
+    if (index >= 0) generated(index, flow);
     return true;
   }
+  StationSeries& s = series_of(station);
   // The month's place in the record: analysis years open in the opening month, so a month
   // before it belongs to the year that opened in the calendar year before.
   const int opening = job_.labels.opening_month;

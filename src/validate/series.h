@@ -86,6 +86,13 @@ class SeriesBuilder {
   // flows. Returns false, with `why` set, for a recorded month outside the record's years.
   bool flow(int pass, int station, FlowKind kind, int year, int month, double flow,
             std::string* why);
+  // The generated flows one at a time, for a reader that keeps the place of a card's station:
+  // the index of `station` whose generated flows pass `pass` gives, or -1 when an earlier pass
+  // gave them (a station it does not know is added).
+  int generated_index(int pass, int station);
+  void generated(int index, double flow) {
+    job_.stations[static_cast<std::size_t>(index)].generated.push_back(flow);
+  }
 
   JobSeries take();
 
