@@ -1,10 +1,13 @@
 #include "validate/page.h"
 
+#include <array>
+#include <iterator>
 #include <map>
 #include <tuple>
 
 #include "validate/charts.h"
 #include "validate/labels.h"
+#include "validate/parallel.h"
 #include "validate/svg.h"
 
 namespace flowsynth::validate {
@@ -87,15 +90,34 @@ class Writer {
     facts(names);
     warnings();
     legend();
-    series();
-    monthly();
-    pairs();
-    droughts();
-    durations();
+    // The charts, part by part side by side, each into a text of its own, joined in order.
+    using Part = void (Writer::*)();
+    constexpr Part kParts[] = {&Writer::series, &Writer::monthly, &Writer::pairs,
+                               &Writer::droughts, &Writer::durations};
+    constexpr int kCount = static_cast<int>(std::size(kParts));
+    std::array<std::string, kCount> texts;
+    for_each_index(kCount, usable_threads(), [&](int i) {
+      Writer part(*this, texts[static_cast<std::size_t>(i)]);
+      (part.*kParts[i])();
+    });
+    for (const std::string& t : texts) out_ += t;
     out_ += "</section>\n";
   }
 
  private:
+  // The same job's writer, writing into `out`.
+  Writer(const Writer& w, std::string& out)
+      : job_(w.job_),
+        c_(w.c_),
+        out_(out),
+        prefix_(w.prefix_),
+        index_(w.index_),
+        outside_(w.outside_),
+        repeated_(w.repeated_),
+        flagged_(w.flagged_),
+        missed_(w.missed_),
+        dots_(w.dots_) {}
+
   std::string first_title() const {
     return job_.labels.titles.empty() ? std::string() : job_.labels.titles.front();
   }
