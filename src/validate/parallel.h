@@ -1,5 +1,5 @@
 // Working side by side: the one place where flowsynth-validate starts threads (to measure the
-// traces, and to make the page and the CSV at once). Each index is worked on by exactly one
+// traces, to make the page and the CSV at once, and the parts of each). Each index is worked on by exactly one
 // thread and writes only what belongs to it, so the results are those of a single thread, byte
 // for byte.
 #pragma once
