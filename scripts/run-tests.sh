@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite three times: with GCC, with Clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and with Clang's Release build; then the fuzzing target. The
-# project's own builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does
-# not.
+# and UndefinedBehaviorSanitizer, and with Clang's Release build; between them the chain's test
+# under ThreadSanitizer; then the fuzzing targets. The project's own builds treat every warning
+# as an error (FLOWSYNTH_WERROR); a user's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -43,6 +43,16 @@ cmake -S . -B build/clang-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"
+
+# The chain of threads of the generation under ThreadSanitizer (Clang): the chain's test alone,
+# its runs on two and three threads against the job's thread on every deck it has; any report
+# of the sanitizer fails the command.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_TSAN=ON -DFLOWSYNTH_WERROR=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target flowsynth_chain_tests
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" build/tsan/tests/flowsynth_chain_tests \
+  --gtest_filter='GenerationChain.*:DefaultGenerationThreads.*' --gtest_brief=1
+echo "ThreadSanitizer: no report on the chain's test"
 
 # Clang's Release build as a user makes it, the clones of the vector loops included, with its
 # tests: the two compilers build the same program, and each gives the same results.
