@@ -43,8 +43,9 @@ OutputResult write_output_file(const std::string& path, std::string_view text) {
     const platform::WriteFailure f =
         platform::replace_file(target, text, platform::creation_mode(), false, 0, 0);
     if (!f) return {};
-    // A folder that takes no new file takes none by this name either.
-    return failed(path, f);
+    // A name with no room for the longer name of the file beside it is created as it is; a
+    // folder that takes no new file refuses that too, with the same reason.
+    if (std::strcmp(f.step, "create") != 0) return failed(path, f);
   }
   if (st.kind == platform::FileKind::regular && st.links == 1 && platform::may_write(target)) {
     const platform::WriteFailure f =
@@ -56,7 +57,7 @@ OutputResult write_output_file(const std::string& path, std::string_view text) {
       return failed(path, f);
   }
   // A device, a FIFO, a file of several names, a file the program may not write (which the
-  // system refuses here, as it refuses a folder) or one written in place after all.
+  // system refuses here, as it refuses a folder), or a file that could not be written beside.
   const platform::WriteFailure f = platform::write_in_place(target, text);
   return f ? failed(path, f) : OutputResult{};
 }
