@@ -418,5 +418,17 @@ TEST(OutputPaths, AFileOfSeveralNamesIsWrittenInPlace) {
   EXPECT_EQ(slurp(f.dir / "out.csv").rfind("job,pass,station_id,statistic,", 0), 0u);
 }
 
+// A new file whose name is as long as a folder takes has no room for the longer name of a file
+// beside it: it is created under its own name, and a name longer still is refused.
+TEST(OutputPaths, ANewFileWithANameOfTheLongestLength) {
+  Folder f;
+  const std::string longest = (f.dir / std::string(255, 'p')).string();
+  EXPECT_EQ(write_output_file(longest, "page\n").status, 0);
+  EXPECT_EQ(slurp(longest), "page\n");
+  const OutputResult r = write_output_file(longest + "p", "page\n");
+  EXPECT_EQ(r.status, kExitFile);
+  EXPECT_EQ(r.why, longest + "p: cannot be written: File name too long");
+}
+
 }  // namespace
 }  // namespace flowsynth
