@@ -88,9 +88,15 @@ int descriptor_named(const std::string& path) {
 }
 
 unsigned creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  // The mask can only be read by setting it: that is done once, by the first caller, while any
+  // other thread that asks waits for the answer (the page and its CSV are written side by side),
+  // so that no thread ever sees the mask 0 that is set for a moment.
+  static const unsigned mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+  }();
+  return mode;
 }
 
 std::string folder_of(const std::string& path) {

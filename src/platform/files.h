@@ -52,8 +52,8 @@ bool may_write(const std::string& path);
 // /dev/fd/1, /proc/self/fd/1, ...), else -1.
 int descriptor_named(const std::string& path);
 
-// The permission bits a new file takes (what the process's file-creation mask leaves of
-// read and write for all).
+// The permission bits a new file takes (what the process's file-creation mask, as the first
+// call finds it, leaves of read and write for all); safe to call from several threads.
 unsigned creation_mode();
 
 // The folder a path is in ("." for a bare name) and the separator that joins a name to it.
