@@ -168,8 +168,7 @@ WriteFailure replace_file(const std::string& path, std::string_view text, unsign
     ::close(fd);
     return failed("write", err);
   }
-  if (set_owner &&
-      ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+  if (set_owner && ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
     const int err = errno;
     ::close(fd);
     return failed("owner", err);

@@ -91,7 +91,8 @@ struct Writer {
   std::function<std::string(const std::string& path)> command;
   // The message when the file is the input `input` (the deck or the card file, as named).
   std::function<std::string(const std::string& path, const std::string& input,
-                            const std::string& what)> refused;
+                            const std::string& what)>
+      refused;
   // The message for standard output, where another table goes; empty when the program writes
   // the file there.
   std::function<std::string(const std::string& path)> stdout_taken;
@@ -392,8 +393,7 @@ TEST(OutputPaths, ThePageAndTheCsvOneFileAreRefused) {
   Folder f;
   fs::create_directory(f.dir / "sub");
   for (const char* csv : {"out.html", "./sub/../out.html"}) {
-    const Folder::Run r =
-        f.run(kValidate + " --deck deck.dat run.crd -o out.html --csv " + csv);
+    const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o out.html --csv " + csv);
     EXPECT_EQ(r.status, kExitFile);
     EXPECT_EQ(r.err, std::string("flowsynth-validate: --csv ") + csv +
                          ": is the page's file too; nothing was written\n");
@@ -402,8 +402,9 @@ TEST(OutputPaths, ThePageAndTheCsvOneFileAreRefused) {
   fs::create_symlink("/proc/self/fd/1", f.dir / "stdout");  // as /dev/stdout is
   const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o - --csv stdout");
   EXPECT_EQ(r.status, kExitFile);
-  EXPECT_EQ(r.err, "flowsynth-validate: --csv stdout: is the page's file too; nothing was "
-                   "written\n");
+  EXPECT_EQ(r.err,
+            "flowsynth-validate: --csv stdout: is the page's file too; nothing was "
+            "written\n");
 }
 
 // A file of several names (hard links) is written in place: every name then holds the new
