@@ -142,10 +142,6 @@ WriteFailure write_in_place(const std::string& path, std::string_view text) {
   return {};
 }
 
-WriteFailure write_standard_output(std::string_view text) {
-  return write_descriptor(STDOUT_FILENO, text);
-}
-
 WriteFailure write_descriptor(int descriptor, std::string_view text) {
   if (const int err = write_all(descriptor, text); err != 0) return {"write", err};
   return {};

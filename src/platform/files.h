@@ -71,8 +71,7 @@ struct WriteFailure {
 // Writes `text` into the file `path` names, as it is: a regular file truncated first, created
 // when missing (with creation_mode()), a device or a FIFO opened for writing and written.
 WriteFailure write_in_place(const std::string& path, std::string_view text);
-// Writes `text` to standard output, or to the open descriptor `descriptor`.
-WriteFailure write_standard_output(std::string_view text);
+// Writes `text` to the open descriptor `descriptor` (1: standard output).
 WriteFailure write_descriptor(int descriptor, std::string_view text);
 // Writes `text` into a new file in the folder of `path`, gives it `mode` (and `owner` and
 // `group` when `set_owner`), and renames it to `path`: `path` holds either its old contents or
