@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/units.h"
 #include "validate/series.h"
 
 namespace flowsynth::validate {
@@ -16,5 +17,8 @@ namespace flowsynth::validate {
 // job that is not in the deck or generated no flows (2).
 int read_run_jobs(const std::string& deck, const std::string& cards, int job,
                   std::vector<JobSeries>* jobs, std::string* why);
+// The same on a deck and a card file already open (or held in memory), named by their units.
+int read_run_jobs_units(InUnit& deck, InUnit& cards, int job, std::vector<JobSeries>* jobs,
+                        std::string* why);
 
 }  // namespace flowsynth::validate
