@@ -1,6 +1,7 @@
 #include "records/units.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -229,6 +230,20 @@ bool InUnit::file_identity(std::uint64_t* device, std::uint64_t* inode) const {
   *device = static_cast<std::uint64_t>(st.st_dev);
   *inode = static_cast<std::uint64_t>(st.st_ino);
   return true;
+}
+
+InUnit InUnit::of_stream(int number, const std::string& name, std::FILE* f, std::size_t columns) {
+  errno = 0;
+  const int fd = f == nullptr ? -1 : ::dup(fileno(f));
+  std::FILE* own = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (own == nullptr) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    throw FatalError{unit_label(number, name) + ": cannot read it: " + std::strerror(err), kExitFile};
+  }
+  InUnit unit(number, name, own, columns);
+  unit.fill();
+  return unit;
 }
 
 FilePlace file_place(const std::string& path) {
