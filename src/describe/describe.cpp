@@ -151,8 +151,11 @@ void Writer::job(std::size_t i) {
       line(t);
     }
     for (std::size_t m = 0; m < pass.combinations.size(); ++m) {
+      // The series of a combination takes the slot after the pass's stations, and the number
+      // 1000 less that slot.
+      const int slots = rp != nullptr ? static_cast<int>(rp->stations.size()) : 0;
       std::string t = "    combination " + std::to_string(m + 1) + " (series " +
-                      std::to_string(995 - static_cast<int>(m)) + "):";
+                      std::to_string(1000 - slots - static_cast<int>(m) - 1) + "):";
       const auto& c = pass.combinations[m];
       for (std::size_t l = 0; l < c.stations.size(); ++l) {
         char factor[32];
