@@ -3,7 +3,7 @@
 // (FLOWSYNTH_FUZZ=ON).
 //
 // Besides the sanitizers, the description must agree with the run: for a deck whose jobs stay
-// within the bounds of fuzz_deck (at most 6 jobs, 300 years generated and 3 projections each,
+// within the bounds of fuzz_deck (fewer than 6 jobs, 300 years generated and 3 projections each,
 // so that the bounded run is the whole run), the exit status and the number of cards that
 // describe predicts are those of the run in memory.
 #include <cstdint>
@@ -47,7 +47,9 @@ Asks asks(const std::string& deck) {
   InUnit in(1, "deck", deck);
   const readback::DeckRun run = readback::run_deck(in);
   Asks a;
-  a.within_bounds = run.facts.size() <= 6;
+  // The bounded run stops at its sixth job as at an ending job: a deck whose sixth job is not
+  // followed by an ending job would end otherwise unbounded.
+  a.within_bounds = run.facts.size() < 6;
   for (const readback::JobFacts& f : run.facts) {
     const long years = f.control[4], per = f.control[5] >= 1 && f.control[5] <= 100 ? f.control[5] : 100;
     if (years > 300 || f.control[14] > 3) a.within_bounds = false;
