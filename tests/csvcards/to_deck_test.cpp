@@ -187,6 +187,16 @@ TEST(ToDeck, ErrorsOfTheTableAndOfTheFilesWriteNothing) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 26: flow -5 at scale 1 is -5"), std::string::npos) << r.err;
   EXPECT_EQ(r.folder.count("deck.dat"), 0u);
+  // More years than a deck holds: an error of the table, naming the options that choose them.
+  r = test::run_command(FLOWSYNTH_CARDS_BINARY,
+                        {"to-deck", "--opening-month", "1", "t.csv", "-o", "deck.dat"},
+                        {{"t.csv", table(1, 1900, 2000)}});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("would make the analysis years 1900-2000, 101 years; a deck holds at most "
+                       "100 (--first-year and --last-year choose them)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.folder.count("deck.dat"), 0u);
   // The deck over the table it is written from: status 3, the table untouched.
   const std::string csv = table(1, 1950, 1951);
   r = test::run_command(FLOWSYNTH_CARDS_BINARY,
