@@ -51,7 +51,8 @@ Asks asks(const std::string& deck) {
   // followed by an ending job would end otherwise unbounded.
   a.within_bounds = run.facts.size() < 6;
   for (const readback::JobFacts& f : run.facts) {
-    const long years = f.control[4], per = f.control[5] >= 1 && f.control[5] <= 100 ? f.control[5] : 100;
+    const long years = f.control[4],
+               per = f.control[5] >= 1 && f.control[5] <= 100 ? f.control[5] : 100;
     if (years > 300 || f.control[14] > 3) a.within_bounds = false;
     if (years / per > 100000 || f.control[14] > 100000) a.slow = true;
   }

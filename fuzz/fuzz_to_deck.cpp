@@ -72,18 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 128) args.insert(args.end(), {"--title", b.pick({"", "T", "  A TITLE  "})});
   const int years = b.next();
   args.insert(args.end(), {"--generate-years", b.pick({"0", "1", "3", "25", "250", "0", "7"})});
-  if (years & 1) args.insert(args.end(), {"--period-years", b.pick({"0", "1", "2", "10", "100", "20"})});
+  if (years & 1)
+    args.insert(args.end(), {"--period-years", b.pick({"0", "1", "2", "10", "100", "20"})});
   if (years & 2) args.insert(args.end(), {"--record-periods", b.pick({"1", "5", "20", "200"})});
 
   // The stations of the table, as to-deck reads it, for the choices that name them.
   Command table_cmd;
   std::string why;
-  if (!parse_command([&] {
-        auto a = args;
-        a.push_back("t.csv");
-        return a;
-      }(),
-                     &table_cmd, &why))
+  if (!parse_command(
+          [&] {
+            auto a = args;
+            a.push_back("t.csv");
+            return a;
+          }(),
+          &table_cmd, &why))
     return 0;
   std::vector<std::string> ids;
   {
@@ -128,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryOut deck(0, "deck");
   Messages msg("fuzz");
   std::vector<std::string> refused;
-  const DeckWritten w = csv_to_deck(in, ToDeckOptions{cmd.to_cards, cmd.choices}, deck, msg, &refused);
+  const DeckWritten w =
+      csv_to_deck(in, ToDeckOptions{cmd.to_cards, cmd.choices}, deck, msg, &refused);
   if (w != DeckWritten::kDone) {
     if (!deck.text().empty()) finding("a refused deck was written in part");
     if (w == DeckWritten::kChoicesRefused && refused.empty()) finding("refused without a reason");
@@ -143,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each message is a line of its own; a title may hold the same words.
   for (const char* refusal : {"\n DIMENSION EXCEEDED", "\n UNACCEPTABLE YEAR",
                               "\n DATA OUT OF ORDER", "\n PROJECTIONS NEED A JOB OF ONE PASS"})
-    if (report.text().find(refusal) != std::string::npos)
-      finding(refusal + 1, deck.text());
+    if (report.text().find(refusal) != std::string::npos) finding(refusal + 1, deck.text());
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "csvcards/command.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -489,8 +488,7 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
   // A first word that is neither an option nor a command is a mistyped command, not a file.
   if (!args.empty() && !args[0].empty() && args[0][0] != '-' && args[0] != "to-cards" &&
       args[0] != "to-deck" && args[0] != "describe" && args[0] != "to-csv") {
-    *why = "\"" + args[0] + "\" is not a command: to-cards, to-deck, describe or to-csv" +
-           kSeeHelp;
+    *why = "\"" + args[0] + "\" is not a command: to-cards, to-deck, describe or to-csv" + kSeeHelp;
     return false;
   }
   CLI::App app{"", "flowsynth-cards"};
@@ -572,7 +570,9 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
   }
   const bool is_deck = deck->parsed();
   const bool is_cards = cards->parsed() || is_deck;
-  cmd->kind = is_deck ? Command::Kind::ToDeck : is_cards ? Command::Kind::ToCards : Command::Kind::ToCsv;
+  cmd->kind = is_deck    ? Command::Kind::ToDeck
+              : is_cards ? Command::Kind::ToCards
+                         : Command::Kind::ToCsv;
   const Given& g = is_deck ? to_deck : is_cards ? to_cards : to_csv;
   const char* verb = is_deck ? "to-deck" : is_cards ? "to-cards" : "to-csv";
   const bool with_deck = !is_cards && !cmd->deck.empty();
@@ -684,7 +684,8 @@ int write_deck(const Command& cmd, OutUnit& out, Messages& msg, std::string* err
   InUnit in = InUnit::open(0, cmd.file, InUnit::kLongLine);
   MemoryOut text(0, "deck");
   std::vector<std::string> refused;
-  const DeckWritten w = csv_to_deck(in, ToDeckOptions{cmd.to_cards, cmd.choices}, text, msg, &refused);
+  const DeckWritten w =
+      csv_to_deck(in, ToDeckOptions{cmd.to_cards, cmd.choices}, text, msg, &refused);
   if (w == DeckWritten::kChoicesRefused) {
     for (const std::string& line : refused) *err += std::string(kProgram) + ": " + line + "\n";
     *err += std::string(kProgram) + ": nothing was written\n";

@@ -99,7 +99,11 @@ class CsvReader {
  public:
   CsvReader(InUnit& csv, const ToCardsOptions& opt, int max_stations,
             const std::set<std::string>* only, Messages& msg)
-      : csv_(csv), opt_(opt), msg_(msg), file_(csv.name()), max_stations_(max_stations),
+      : csv_(csv),
+        opt_(opt),
+        msg_(msg),
+        file_(csv.name()),
+        max_stations_(max_stations),
         only_(only) {}
 
   bool read();

@@ -14,8 +14,8 @@ namespace {
 // The integer cards of a deck: the job-control, combination, tandem-group, consistency-test
 // and pass cards.
 const Layout kIntegerCard("(1X,I7,9I8)");
-constexpr int kFactorWidth = 8;      // a factor of the ratio card: F8.0
-constexpr int kTitleColumns = 79;    // columns 2-80 of a title card
+constexpr int kFactorWidth = 8;    // a factor of the ratio card: F8.0
+constexpr int kTitleColumns = 79;  // columns 2-80 of a title card
 
 void integer_card(OutUnit& deck, const std::vector<std::int64_t>& v) {
   write_integers(deck, kIntegerCard, v.data(), static_cast<int>(v.size()));
@@ -49,9 +49,15 @@ class DeckWriter {
   void check_group_station(const char* option, const std::string& text, const std::string& id);
   void check_groups();
   void check_projection();
-  int last_year(int station) const { return table_.stations[static_cast<std::size_t>(station)].years.rbegin()->first; }
-  int first_year(int station) const { return table_.stations[static_cast<std::size_t>(station)].years.begin()->first; }
-  int number(int station) const { return table_.stations[static_cast<std::size_t>(station)].number; }
+  int last_year(int station) const {
+    return table_.stations[static_cast<std::size_t>(station)].years.rbegin()->first;
+  }
+  int first_year(int station) const {
+    return table_.stations[static_cast<std::size_t>(station)].years.begin()->first;
+  }
+  int number(int station) const {
+    return table_.stations[static_cast<std::size_t>(station)].number;
+  }
   int number_of(const std::string& id) const { return number(station_index(id)); }
 
   const FlowTable& table_;
@@ -90,8 +96,9 @@ bool DeckWriter::check_passes() {
     return true;
   }
   if (static_cast<int>(c_.passes.size()) > kMaxPasses) {
-    refuse("--pass", "", std::to_string(c_.passes.size()) + " passes; a job has at most " +
-                             std::to_string(kMaxPasses));
+    refuse("--pass", "",
+           std::to_string(c_.passes.size()) + " passes; a job has at most " +
+               std::to_string(kMaxPasses));
     return false;
   }
   std::set<int> analysed;  // the stations of the passes so far
@@ -156,7 +163,8 @@ void DeckWriter::check_group_station(const char* option, const std::string& text
     if (std::find(slots.begin(), slots.end(), s) == slots.end()) {
       refuse(option, text,
              "station " + id + " is not in pass " + std::to_string(n + 1) + " (--pass " +
-                 c_.pass_texts[n] + "): the group's cards are read again in every pass and need "
+                 c_.pass_texts[n] +
+                 "): the group's cards are read again in every pass and need "
                  "its stations there");
       return;
     }
@@ -266,8 +274,9 @@ bool DeckWriter::check() {
 
 std::vector<std::string> DeckWriter::notes() const {
   std::vector<std::string> out;
-  out.push_back("a deck of one job: " + counted(static_cast<long>(passes_.size()), "pass", "passes") +
-                ", analysis years from " + std::to_string(first_) + ", then the ending job");
+  out.push_back(
+      "a deck of one job: " + counted(static_cast<long>(passes_.size()), "pass", "passes") +
+      ", analysis years from " + std::to_string(first_) + ", then the ending job");
   return out;
 }
 
@@ -287,7 +296,9 @@ std::string default_title(const std::string& csv_name, const FlowTable& table,
 }
 
 std::string right(const std::string& text, int width) {
-  return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
+  return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))),
+                     ' ') +
+         text;
 }
 
 void DeckWriter::write(OutUnit& deck) const {
@@ -297,8 +308,8 @@ void DeckWriter::write(OutUnit& deck) const {
   deck.records("A" + titles[0] + "\n " + titles[1] + "\n " + titles[2] + "\n");
   const std::int64_t IYRA = first_, IMNTH = opt_.cards.opening_month;
   const std::int64_t NPASS = c_.passes.empty() ? 1 : static_cast<std::int64_t>(passes_.size());
-  integer_card(deck, {IYRA, IMNTH, 1, c_.record_periods, c_.generate_years, c_.period_years,
-                      NPASS, c_.punch_flows ? 1 : 0, c_.punch_statistics ? 1 : 0, 0});
+  integer_card(deck, {IYRA, IMNTH, 1, c_.record_periods, c_.generate_years, c_.period_years, NPASS,
+                      c_.punch_flows ? 1 : 0, c_.punch_statistics ? 1 : 0, 0});
   const bool proj = c_.projections > 0;
   integer_card(deck, {static_cast<std::int64_t>(c_.combinations.size()),
                       static_cast<std::int64_t>(c_.tandems.size()),
@@ -327,7 +338,8 @@ void DeckWriter::write(OutUnit& deck) const {
       for (const std::string& up : t.up) card.push_back(number_of(up));
       integer_card(deck, card);
     }
-    for (const auto& [ind, dep] : c_.consistency) integer_card(deck, {number_of(ind), number_of(dep)});
+    for (const auto& [ind, dep] : c_.consistency)
+      integer_card(deck, {number_of(ind), number_of(dep)});
     write_flow_cards(table_, std::vector<int>(p.slots.begin() + p.kept, p.slots.end()), deck);
   }
   // The ending job: no analysis, no generation.

@@ -34,9 +34,9 @@ struct DeckChoices {
     std::string down;
     std::vector<std::string> up;
   };
-  std::vector<Tandem> tandems;                                  // NTNDM
+  std::vector<Tandem> tandems;                                   // NTNDM
   std::vector<std::pair<std::string, std::string>> consistency;  // NCSTY: independent, dependent
-  std::vector<std::vector<std::string>> passes;                 // NPASS; empty: one of all
+  std::vector<std::vector<std::string>> passes;                  // NPASS; empty: one of all
   int projections = 0;                                           // NPROJ
   std::optional<int> projection_year, projection_month;          // IYRPJ, MTHPJ
   std::optional<int> projection_end;                             // LYRPJ

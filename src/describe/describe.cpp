@@ -15,8 +15,9 @@ using readback::JobFacts;
 using readback::ListedPass;
 using readback::RunJob;
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                 "May",       "June",     "July",     "August",
+                                 "September", "October",  "November", "December"};
 
 std::string month_name(int m) { return m >= 1 && m <= 12 ? kMonths[m - 1] : "no month"; }
 
@@ -33,8 +34,9 @@ std::string stations_text(const std::vector<int>& s) {
 
 // The lines and bytes of the report's listing of generated flows and of their volume tables,
 // from the sizes of their lines: a period heading (a page heading and the title, and the pass
-// line in a job of several passes), per station its heading, its 12 lines of monthly statistics in a period of 20 years or more, a row per year and a blank; the volume tables of a full period, of its stations and
-// combinations.
+// line in a job of several passes), per station its heading, its 12 lines of monthly statistics in
+// a period of 20 years or more, a row per year and a blank; the volume tables of a full period, of
+// its stations and combinations.
 struct ListingSize {
   long lines = 0, bytes = 0;
   void heading(bool passes) {
@@ -56,33 +58,56 @@ std::string control_meaning(int k, const std::array<int, 18>& v, const RunJob& j
   const int IANAL = v[2], MXRCS = v[3], NYRG = v[4], NYMXG = v[5], NPASS = v[6], IGNRL = v[13],
             NPROJ = v[14];
   switch (k) {
-    case 0: return "first year of the analysis period (a year is named by the calendar year in which it opens)";
-    case 1: return "the analysis year opens in " + month_name(v[1]);
-    case 2: return IANAL > 0 ? "flow cards follow: the recorded flows are analysed"
-                             : "statistics cards follow instead of flow cards";
-    case 3: return MXRCS > 0 ? "volumes of the completed record by periods of " + count(MXRCS, "year", "years") +
-                                   " (printed for a record with missing months)"
-                             : "no volumes of the completed record by periods";
-    case 4: return NYRG > 0 ? count(NYRG, "year", "years") + " of synthetic flows"
-                            : "no synthetic flows but projections";
-    case 5: return NYMXG > 0 ? "generation periods of " + count(NYMXG, "year", "years") + ", each with its volume tables"
-                             : "generation periods of 100 years, no volume tables of synthetic flows";
-    case 6: return NPASS > 1 ? count(NPASS, "pass", "passes") : "one pass, no pass cards";
-    case 7: return v[7] > 0 ? "the completed and the generated flows are punched" : "no flow is punched";
-    case 8: return v[8] > 0 ? "the statistics of a completed record are punched (only when months were missing)"
-                            : "no statistics are punched";
-    case 9: return IANAL > 0 ? "not used: the stations are counted from the flow cards"
-                             : "stations of the statistics cards";
-    case 10: return count(v[10], "combination", "combinations");
-    case 11: return count(v[11], "tandem group", "tandem groups");
-    case 12: return count(v[12], "consistency test", "consistency tests");
-    case 13: return IGNRL == 1 ? "generalized statistics: one statistics card per station"
-                   : IGNRL == 2 ? "the statistics are condensed into generalized statistics, which the generation starts from"
-                                : "no generalized statistics";
-    case 14: return NPROJ > 0 ? count(NPROJ, "projection", "projections") : "no projections";
-    case 15: return NPROJ > 0 ? "first year of the projections" : "not used";
-    case 16: return NPROJ > 0 ? "the projections start in " + month_name(v[16]) : "not used";
-    case 17: return NPROJ > 0 ? "last year of the projections" : "not used";
+    case 0:
+      return "first year of the analysis period (a year is named by the calendar year in which it "
+             "opens)";
+    case 1:
+      return "the analysis year opens in " + month_name(v[1]);
+    case 2:
+      return IANAL > 0 ? "flow cards follow: the recorded flows are analysed"
+                       : "statistics cards follow instead of flow cards";
+    case 3:
+      return MXRCS > 0
+                 ? "volumes of the completed record by periods of " +
+                       count(MXRCS, "year", "years") + " (printed for a record with missing months)"
+                 : "no volumes of the completed record by periods";
+    case 4:
+      return NYRG > 0 ? count(NYRG, "year", "years") + " of synthetic flows"
+                      : "no synthetic flows but projections";
+    case 5:
+      return NYMXG > 0 ? "generation periods of " + count(NYMXG, "year", "years") +
+                             ", each with its volume tables"
+                       : "generation periods of 100 years, no volume tables of synthetic flows";
+    case 6:
+      return NPASS > 1 ? count(NPASS, "pass", "passes") : "one pass, no pass cards";
+    case 7:
+      return v[7] > 0 ? "the completed and the generated flows are punched" : "no flow is punched";
+    case 8:
+      return v[8] > 0 ? "the statistics of a completed record are punched (only when months were "
+                        "missing)"
+                      : "no statistics are punched";
+    case 9:
+      return IANAL > 0 ? "not used: the stations are counted from the flow cards"
+                       : "stations of the statistics cards";
+    case 10:
+      return count(v[10], "combination", "combinations");
+    case 11:
+      return count(v[11], "tandem group", "tandem groups");
+    case 12:
+      return count(v[12], "consistency test", "consistency tests");
+    case 13:
+      return IGNRL == 1   ? "generalized statistics: one statistics card per station"
+             : IGNRL == 2 ? "the statistics are condensed into generalized statistics, which the "
+                            "generation starts from"
+                          : "no generalized statistics";
+    case 14:
+      return NPROJ > 0 ? count(NPROJ, "projection", "projections") : "no projections";
+    case 15:
+      return NPROJ > 0 ? "first year of the projections" : "not used";
+    case 16:
+      return NPROJ > 0 ? "the projections start in " + month_name(v[16]) : "not used";
+    case 17:
+      return NPROJ > 0 ? "last year of the projections" : "not used";
   }
   (void)job;
   return "";
@@ -121,7 +146,8 @@ void Writer::job(std::size_t i) {
        std::to_string(f.control_card + 1) + "):");
   for (int k = 0; k < 18; ++k) {
     char head[40];
-    std::snprintf(head, sizeof head, "    %-6s%9d  ", kNames[k], f.control[static_cast<std::size_t>(k)]);
+    std::snprintf(head, sizeof head, "    %-6s%9d  ", kNames[k],
+                  f.control[static_cast<std::size_t>(k)]);
     line(head + control_meaning(k, f.control, job));
   }
   if (job.first_year > 0)
@@ -134,8 +160,10 @@ void Writer::job(std::size_t i) {
     const RunJob::Pass* rp = n < job.passes.size() ? &job.passes[n] : nullptr;
     std::string head = "  Pass " + std::to_string(n + 1);
     if (rp != nullptr && n > 0) {
-      head += ", keeping " + stations_text(std::vector<int>(rp->stations.begin(), rp->stations.begin() + rp->kept)) +
-              " from earlier passes";
+      head +=
+          ", keeping " +
+          stations_text(std::vector<int>(rp->stations.begin(), rp->stations.begin() + rp->kept)) +
+          " from earlier passes";
     }
     line(head + ": stations of its flow cards");
     for (const JobFacts::Station& s : pass.stations) {
@@ -146,7 +174,8 @@ void Writer::job(std::size_t i) {
         t += "recorded " + std::to_string(s.first_year) + "-" + std::to_string(s.last_year) + ", " +
              count(s.recorded, "month", "months") + " recorded, " +
              (s.missing == 0 ? std::string("none missing")
-                             : count(s.missing, "month", "months") + " missing (reconstituted from the other stations)");
+                             : count(s.missing, "month", "months") +
+                                   " missing (reconstituted from the other stations)");
       }
       line(t);
     }
@@ -183,8 +212,10 @@ void Writer::job(std::size_t i) {
   long record = 0, statistics = 0, generated = 0, years = 0, rows = 0;
   for (const CardSection& c : run_.sections) {
     if (c.job != static_cast<int>(i)) continue;
-    if (c.what == CardSection::What::kRecord) record += static_cast<long>(c.stations.size()) * c.years;
-    if (c.what == CardSection::What::kStatistics) statistics += static_cast<long>(c.statistics.size());
+    if (c.what == CardSection::What::kRecord)
+      record += static_cast<long>(c.stations.size()) * c.years;
+    if (c.what == CardSection::What::kStatistics)
+      statistics += static_cast<long>(c.statistics.size());
   }
   ListingSize listing;
   bool cut_in_generation = false;
@@ -217,7 +248,8 @@ void Writer::job(std::size_t i) {
                       (f.generation.NPROJ > 0 ? " of projections" : "") + " in " +
                       count(periods, "period", "periods") +
                       (f.generation.NPROJ > 0 ? "" : ", after a two-year warm-up of every pass") +
-                      ": " + count(rows, "row", "rows") + " of generated flows (a station and a year each)";
+                      ": " + count(rows, "row", "rows") +
+                      " of generated flows (a station and a year each)";
   }
   if (!f.sections.empty()) {
     std::string t = "  Prints: the job-control echo";
@@ -225,7 +257,8 @@ void Writer::job(std::size_t i) {
     if (f.generates && rows > 0) t += "; generated flows by period";
     line(t);
   }
-  if (!generation_text.empty()) line(generation_text);
+  if (!generation_text.empty())
+    line(generation_text);
   else if (job.ended.empty() && f.control[4] <= 0 && f.control[14] <= 0)
     line("  Generates nothing (NYRG and NPROJ 0): an analysis only");
   line("  Punches " + count(record + statistics + generated, "card", "cards") + ": " +
@@ -235,8 +268,8 @@ void Writer::job(std::size_t i) {
   const long report_lines = f.report_lines + listing.lines;
   const long report_bytes = f.report_bytes + listing.bytes;
   line("  Report: about " + count(report_lines, "line", "lines") + ", " +
-       std::to_string((report_bytes + 512) / 1024) + " KiB; cards: " +
-       std::to_string((record + statistics + generated) * 81) + " bytes");
+       std::to_string((report_bytes + 512) / 1024) +
+       " KiB; cards: " + std::to_string((record + statistics + generated) * 81) + " bytes");
 
   // What the run will refuse or drop: what it says on standard error, each with its card.
   std::vector<std::string> said = f.said;
@@ -270,11 +303,14 @@ Prediction Writer::describe(const std::string& name) {
     line("The run stops before its ending job: " + run_.run_end);
     p_.status = 2;
   } else {
-    line("The run ends at the ending job, title card at line " + std::to_string(run_.ending_card) + ".");
+    line("The run ends at the ending job, title card at line " + std::to_string(run_.ending_card) +
+         ".");
   }
   for (const std::string& s : run_.said) line(s);
   line("Exit status " + std::to_string(p_.status) +
-       (p_.status == 0 ? ": every job runs to its end" : p_.status == 1 ? ": a job is abandoned or cut short" : ": the deck cannot be read to its ending job") +
+       (p_.status == 0   ? ": every job runs to its end"
+        : p_.status == 1 ? ": a job is abandoned or cut short"
+                         : ": the deck cannot be read to its ending job") +
        "; " + count(p_.cards(), "card", "cards") + " punched, a report of about " +
        count(p_.report_lines, "line", "lines") + ".");
   return p_;

@@ -17,8 +17,8 @@ namespace flowsynth::describe {
 // What the run of a deck will do, in figures, as the description tells it.
 struct Prediction {
   long record_cards = 0, statistics_cards = 0, generated_cards = 0;
-  long generated_years = 0;    // synthetic years listed, summed over the jobs (first passes)
-  long generated_rows = 0;     // rows of generated flows listed: a station and a year each
+  long generated_years = 0;  // synthetic years listed, summed over the jobs (first passes)
+  long generated_rows = 0;   // rows of generated flows listed: a station and a year each
   long report_lines = 0, report_bytes = 0;  // the report to expect, an estimate
   int status = 0;  // flowsynth's exit status for the run: 0, 1 (a job abandoned or cut short), 2
   long cards() const { return record_cards + statistics_cards + generated_cards; }

@@ -68,12 +68,15 @@ class SizedReport : public OutUnit {
 
  private:
   void title(const std::string& line) {
-    static const char* const kTitles[] = {
-        "MAXIMUM VOLUMES OF RECORDED FLOWS",   "FREQUENCY STATISTICS AFTER ADJUSTMENTS",
-        "ADJUSTED FREQUENCY STATISTICS",       "FREQUENCY STATISTICS",
-        "RAW CORRELATION COEFFICIENTS",        "CONSISTENT CORRELATION MATRIX",
-        "RECORDED AND RECONSTITUTED FLOWS",    "MAXIMUM VOLUMES FOR PERIOD",
-        "GENERALIZED STATISTICS"};
+    static const char* const kTitles[] = {"MAXIMUM VOLUMES OF RECORDED FLOWS",
+                                          "FREQUENCY STATISTICS AFTER ADJUSTMENTS",
+                                          "ADJUSTED FREQUENCY STATISTICS",
+                                          "FREQUENCY STATISTICS",
+                                          "RAW CORRELATION COEFFICIENTS",
+                                          "CONSISTENT CORRELATION MATRIX",
+                                          "RECORDED AND RECONSTITUTED FLOWS",
+                                          "MAXIMUM VOLUMES FOR PERIOD",
+                                          "GENERALIZED STATISTICS"};
     const std::size_t at = line.find_first_not_of(' ');
     if (at == std::string::npos || at > 2) return;
     for (const char* t : kTitles) {
@@ -96,8 +99,9 @@ class SizedReport : public OutUnit {
 // The facts of a job at its job-control cards.
 JobFacts job_facts(const Job& J) {
   JobFacts f;
-  f.control = {J.IYRA + 1, J.IMNTH + 1, J.IANAL, J.MXRCS, J.NYRG,  J.NYMXG, J.NPASS, J.IPCHQ, J.IPCHS,
-               J.NSTA,     J.NCOMB,     J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ, J.LYRPJ};
+  f.control = {J.IYRA + 1, J.IMNTH + 1, J.IANAL, J.MXRCS, J.NYRG,  J.NYMXG,
+               J.NPASS,    J.IPCHQ,     J.IPCHS, J.NSTA,  J.NCOMB, J.NTNDM,
+               J.NCSTY,    J.IGNRL,     J.NPROJ, J.IYRPJ, J.MTHPJ, J.LYRPJ};
   f.control_card = J.JCCARD;
   return f;
 }
@@ -273,7 +277,8 @@ bool ends_job(const std::string& line, int job) {
 }
 
 // Where the job's generation would start.
-void generation_facts(DeckRun& run, const Job& J, const std::vector<GenerationStart::Pass>& passes) {
+void generation_facts(DeckRun& run, const Job& J,
+                      const std::vector<GenerationStart::Pass>& passes) {
   if (run.facts.empty() || (J.NPASS > 1 && J.IPASS < J.NPASS)) return;
   JobFacts& f = run.facts.back();
   f.generates = true;

@@ -54,7 +54,7 @@ struct JobFacts {
     std::vector<double> factors;
   };
   struct Tandem {
-    int down = 0;  // 0 when the downstream station has no flow cards in the pass
+    int down = 0;         // 0 when the downstream station has no flow cards in the pass
     std::vector<int> up;  // as punched
   };
   struct Pass {

@@ -231,7 +231,8 @@ InUnit InUnit::of_stream(int number, const std::string& name, std::FILE* f, std:
   int err = 0;
   std::FILE* own = platform::duplicate_for_reading(f, &err);
   if (own == nullptr)
-    throw FatalError{unit_label(number, name) + ": cannot read it: " + std::strerror(err), kExitFile};
+    throw FatalError{unit_label(number, name) + ": cannot read it: " + std::strerror(err),
+                     kExitFile};
   InUnit unit(number, name, own, columns);
   unit.fill();
   return unit;

@@ -69,16 +69,48 @@ TEST(ToDeck, ColoradoChoicesGiveTheExampleDeckAndItsRun) {
   }
   const auto r = test::run_command(
       FLOWSYNTH_CARDS_BINARY,
-      {"to-deck", "--opening-month", "10", "--scale", "0.001", "--first-year", "1921",
-       "--last-year", "2019", "--station", "09095500=102", "--station", "09152500=103",
-       "--station", "09180000=104", "--station", "09180500=105", "--title",
-       " UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020", "--title",
-       "THOUSANDS OF ACRE-FEET AT 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO", "--title",
+      {"to-deck",
+       "--opening-month",
+       "10",
+       "--scale",
+       "0.001",
+       "--first-year",
+       "1921",
+       "--last-year",
+       "2019",
+       "--station",
+       "09095500=102",
+       "--station",
+       "09152500=103",
+       "--station",
+       "09180000=104",
+       "--station",
+       "09180500=105",
+       "--title",
+       " UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020",
+       "--title",
+       "THOUSANDS OF ACRE-FEET AT 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO",
+       "--title",
        "DOLORES RECORD TAKEN FROM OCTOBER 1926; 200 YEARS OF SYNTHETIC FLOWS",
-       "--generate-years", "200", "--period-years", "100", "--record-periods", "20",
-       "--punch-flows", "--punch-statistics", "--combination", "09095500*1.00,09152500*1.00",
-       "--tandem", "09180500=09095500,09152500,09180000", "--consistency", "09095500=09152500",
-       "--pass", "09095500,09152500,09180000,09180500", "flows.csv", "-o", "deck.dat"},
+       "--generate-years",
+       "200",
+       "--period-years",
+       "100",
+       "--record-periods",
+       "20",
+       "--punch-flows",
+       "--punch-statistics",
+       "--combination",
+       "09095500*1.00,09152500*1.00",
+       "--tandem",
+       "09180500=09095500,09152500,09180000",
+       "--consistency",
+       "09095500=09152500",
+       "--pass",
+       "09095500,09152500,09180000,09180500",
+       "flows.csv",
+       "-o",
+       "deck.dat"},
       {{"flows.csv", csv}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -98,9 +130,11 @@ TEST(ToDeck, RefusedChoicesNameTheOptionAndWriteNothing) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{}, "--pass: the table has 7 stations and a pass holds at most 5: --pass names the "
-           "stations of each pass"},
-      {{"--pass", "S1,S2,S3,S4,S5,S6"}, "--pass S1,S2,S3,S4,S5,S6: 6 stations; a pass holds at most 5"},
+      {{},
+       "--pass: the table has 7 stations and a pass holds at most 5: --pass names the "
+       "stations of each pass"},
+      {{"--pass", "S1,S2,S3,S4,S5,S6"},
+       "--pass S1,S2,S3,S4,S5,S6: 6 stations; a pass holds at most 5"},
       {{"--pass", "S1,S2,S3,S4", "--combination", "S1*1,S2*1", "--combination", "S3*1"},
        "--pass S1,S2,S3,S4: 4 stations; a pass holds at most 5 (with 2 combinations, whose "
        "series take slots too, 3)"},
@@ -144,22 +178,22 @@ TEST(ToDeck, RefusedChoicesNameTheOptionAndWriteNothing) {
        "--projection-start 1950-13: the month must be 1-12"},
       {with(kPass5, {"--projection-end", "1960"}),
        "--projection-end: needs --projections, the number of projections"},
-      {with(kPass5, {"--projections", "1", "--projection-start", "1949-05", "--projection-end",
-                     "1955"}),
+      {with(kPass5,
+            {"--projections", "1", "--projection-start", "1949-05", "--projection-end", "1955"}),
        "--projection-start 1949-05: outside the record: a projection starts from the recorded "
        "month before it, and the record's analysis years are 1950-1959 (a year is named by the "
        "calendar year in which it opens, in month 1)"},
-      {with(kPass5, {"--projections", "1", "--projection-start", "1960-02", "--projection-end",
-                     "1965"}),
+      {with(kPass5,
+            {"--projections", "1", "--projection-start", "1960-02", "--projection-end", "1965"}),
        "--projection-start 1960-02: outside the record: a projection starts from the recorded "
        "month before it, and the record's analysis years are 1950-1959 (a year is named by the "
        "calendar year in which it opens, in month 1)"},
-      {with(kPass5, {"--projections", "1", "--projection-start", "1955-05", "--projection-end",
-                     "2050"}),
+      {with(kPass5,
+            {"--projections", "1", "--projection-start", "1955-05", "--projection-end", "2050"}),
        "--projection-end 2050: a projection ends at most 99 years after the first year of the "
        "record, 1950 (the flow table holds 100 years)"},
-      {with(kPass5, {"--projections", "1", "--projection-start", "1955-05", "--projection-end",
-                     "1954"}),
+      {with(kPass5,
+            {"--projections", "1", "--projection-start", "1955-05", "--projection-end", "1954"}),
        "--projection-end 1954: before the first year of the projections, 1955"},
       {{"--pass", "S1,S2", "--pass", "S3", "--projections", "1", "--projection-start", "1955-05",
         "--projection-end", "1958"},
@@ -168,10 +202,10 @@ TEST(ToDeck, RefusedChoicesNameTheOptionAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto r = test::run_command(FLOWSYNTH_CARDS_BINARY,
-                                     with(with({"to-deck", "--opening-month", "1"}, c.args),
-                                          {"table.csv", "-o", "deck.dat"}),
-                                     {{"table.csv", kSeven}});
+    const auto r = test::run_command(
+        FLOWSYNTH_CARDS_BINARY,
+        with(with({"to-deck", "--opening-month", "1"}, c.args), {"table.csv", "-o", "deck.dat"}),
+        {{"table.csv", kSeven}});
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "flowsynth-cards: " + c.message);
     EXPECT_EQ(r.out, "");
@@ -217,7 +251,8 @@ TEST(ToDeck, DefaultsAreAnAnalysisOfEveryStationInOnePass) {
   EXPECT_EQ(d.deck.substr(0, d.deck.find("\n    1950") + 1),
             "AFLOWS OF table.csv: 1 S1 2 S2\n \n \n");
   const std::vector<std::string> cards = test::lines(d.deck);
-  EXPECT_EQ(cards[3], "    1950       1       1       0       0       0       1       0       0       0");
+  EXPECT_EQ(cards[3],
+            "    1950       1       1       0       0       0       1       0       0       0");
   EXPECT_EQ(cards[4], "       0       0       0       0       0       0       0       0");
   EXPECT_EQ(cards.size(), 3 + 2 + 10 + 1 + 5u);
   const test::RunResult run = test::run_deck(d.deck);
@@ -225,8 +260,8 @@ TEST(ToDeck, DefaultsAreAnAnalysisOfEveryStationInOnePass) {
   EXPECT_EQ(run.cards, "");
 }
 
-// Two passes: the second keeps S1 and S2 and adds S6; the pass card names the kept station, the group
-// cards come again in the second pass, and the run generates both passes.
+// Two passes: the second keeps S1 and S2 and adds S6; the pass card names the kept station, the
+// group cards come again in the second pass, and the run generates both passes.
 TEST(ToDeck, PassesKeepTheirStationsAndRepeatTheGroupCards) {
   const Deck d = to_deck(kSeven, {"--pass", "S1,S2,S3,S4", "--pass", "S1,S2,S6", "--combination",
                                   "S1*1,S2*0.5", "--generate-years", "3", "--punch-flows"});

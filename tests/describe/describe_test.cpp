@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,8 +97,15 @@ TEST(Describe, PredictsTheCardsYearsAndStatusOfEveryDeck) {
     EXPECT_EQ(p.generated_rows, listed.rows) << description;
     EXPECT_EQ(p.generated_years, listed.years) << description;
     const long lines = static_cast<long>(test::lines(run.report).size());
-    if (std::getenv("DESCRIBE_FIGURES") != nullptr) std::fprintf(stderr, "DBG %s st %d/%d cards %ld/%zu rows %ld/%ld years %ld/%ld lines %ld/%ld bytes %ld/%zu\n", path.filename().c_str(), p.status, run.status, p.cards(), test::lines(run.cards).size(), p.generated_rows, listed.rows, p.generated_years, listed.years, p.report_lines, lines, p.report_bytes, run.report.size());
-    EXPECT_LE(std::labs(p.report_lines - lines), lines * 3 / 100 + 3) << p.report_lines << " " << lines;
+    if (std::getenv("DESCRIBE_FIGURES") != nullptr)
+      std::fprintf(
+          stderr,
+          "DBG %s st %d/%d cards %ld/%zu rows %ld/%ld years %ld/%ld lines %ld/%ld bytes %ld/%zu\n",
+          path.filename().c_str(), p.status, run.status, p.cards(), test::lines(run.cards).size(),
+          p.generated_rows, listed.rows, p.generated_years, listed.years, p.report_lines, lines,
+          p.report_bytes, run.report.size());
+    EXPECT_LE(std::labs(p.report_lines - lines), lines * 3 / 100 + 3)
+        << p.report_lines << " " << lines;
     EXPECT_LE(std::labs(p.report_bytes - static_cast<long>(run.report.size())),
               static_cast<long>(run.report.size()) * 3 / 100 + 300);
   }
@@ -108,24 +115,27 @@ TEST(Describe, PredictsTheCardsYearsAndStatusOfEveryDeck) {
 TEST(Describe, NamesWhatTheRunRefusesOrDrops) {
   // Job 1: two stations, the second with a single year: deleted for too few values. Job 2:
   // a flow card before the analysis period. Then the ending job and a card after it.
-  std::vector<std::string> cards = {"AJOB ONE", " ", " ",
-                                    "    1950       1       1       0       0       0       1       0       0       0",
-                                    "       0       0       0       0       0       0       0       0"};
+  std::vector<std::string> cards = {
+      "AJOB ONE", " ", " ",
+      "    1950       1       1       0       0       0       1       0       0       0",
+      "       0       0       0       0       0       0       0       0"};
   for (int y = 1950; y <= 1959; ++y) {
     char c[81];
-    std::snprintf(c, sizeof c, " 101%4d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", y, 10 + y % 7, 20, 30 + y % 5, 40,
-                  50, 60 + y % 3, 70, 80, 90 + y % 4, 100, 110, 120 + y % 6);
+    std::snprintf(c, sizeof c, " 101%4d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d%6d", y, 10 + y % 7, 20,
+                  30 + y % 5, 40, 50, 60 + y % 3, 70, 80, 90 + y % 4, 100, 110, 120 + y % 6);
     cards.push_back(c);
   }
-  cards.push_back(" 1021950    10    20    30    40    50    60    70    80    90   100   110   120");
+  cards.push_back(
+      " 1021950    10    20    30    40    50    60    70    80    90   100   110   120");
   cards.push_back("   0");
-  for (const char* c : {"AJOB TWO", " ", " ",
-                        "    1950       1       1       0       0       0       1       0       0       0",
-                        "       0       0       0       0       0       0       0       0",
-                        " 1011949    10    20    30    40    50    60    70    80    90   100   110   120",
-                        "   0", "AEND", " ", " ",
-                        "    1950       1       0       0       0       0       0       0       0       0",
-                        "       0       0       0       0       0       0       0       0", "A LEFT OVER"})
+  for (const char* c :
+       {"AJOB TWO", " ", " ",
+        "    1950       1       1       0       0       0       1       0       0       0",
+        "       0       0       0       0       0       0       0       0",
+        " 1011949    10    20    30    40    50    60    70    80    90   100   110   120", "   0",
+        "AEND", " ", " ",
+        "    1950       1       0       0       0       0       0       0       0       0",
+        "       0       0       0       0       0       0       0       0", "A LEFT OVER"})
     cards.push_back(c);
   const std::string text = test::deck(cards);
   InUnit deck(1, "small.dat", text);
@@ -134,22 +144,31 @@ TEST(Describe, NamesWhatTheRunRefusesOrDrops) {
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.status, test::run_deck(text).status);
   EXPECT_NE(d.find("Job 1, title card at line 1"), std::string::npos) << d;
-  EXPECT_NE(d.find("    101: recorded 1950-1959, 120 months recorded, none missing"), std::string::npos) << d;
-  EXPECT_NE(d.find("    102: recorded 1950-1950, 12 months recorded, 108 months missing"), std::string::npos) << d;
+  EXPECT_NE(d.find("    101: recorded 1950-1959, 120 months recorded, none missing"),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("    102: recorded 1950-1950, 12 months recorded, 108 months missing"),
+            std::string::npos)
+      << d;
   EXPECT_NE(d.find("Job 2, title card at line 18"), std::string::npos) << d;
   EXPECT_NE(d.find("card 23: year 1949 is before the analysis period (from 1950); job 2 abandoned"),
-            std::string::npos) << d;
+            std::string::npos)
+      << d;
   EXPECT_NE(d.find("1 card follows it that was not read"), std::string::npos) << d;
-  EXPECT_NE(d.find("The run ends at the ending job, title card at line 25."), std::string::npos) << d;
-  EXPECT_NE(d.find("    IMNTH         1  the analysis year opens in January"), std::string::npos) << d;
+  EXPECT_NE(d.find("The run ends at the ending job, title card at line 25."), std::string::npos)
+      << d;
+  EXPECT_NE(d.find("    IMNTH         1  the analysis year opens in January"), std::string::npos)
+      << d;
   EXPECT_NE(d.find("card 16: station 102 (card 16: 1 card) has 1 value in the 1st month"),
-            std::string::npos) << d;
+            std::string::npos)
+      << d;
 }
 
 TEST(Describe, CommandExitsAsTheRun) {
   auto r = test::run_command(FLOWSYNTH_CARDS_BINARY, {"describe", "none.dat"}, {});
   EXPECT_EQ(r.status, 3);
-  r = test::run_command(FLOWSYNTH_CARDS_BINARY, {"describe", "d.dat"}, {{"d.dat", "AONLY A TITLE\n"}});
+  r = test::run_command(FLOWSYNTH_CARDS_BINARY, {"describe", "d.dat"},
+                        {{"d.dat", "AONLY A TITLE\n"}});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("The run stops before its ending job"), std::string::npos) << r.out;
   r = test::run_command(FLOWSYNTH_CARDS_BINARY, {"describe"}, {});

@@ -40,7 +40,8 @@ TEST(StandardInput, DeckFromAPipeRunsAsFromItsFile) {
       {{"t.csv", table()}});
   ASSERT_EQ(piped.status, 0) << piped.err;
   const auto filed = test::run_command(
-      "/bin/sh", {"-c", kToDeck + " -o deck.dat 2>/dev/null && " + flowsynth + " deck.dat f.rpt f.crd"},
+      "/bin/sh",
+      {"-c", kToDeck + " -o deck.dat 2>/dev/null && " + flowsynth + " deck.dat f.rpt f.crd"},
       {{"t.csv", table()}});
   ASSERT_EQ(filed.status, 0) << filed.err;
   EXPECT_EQ(piped.folder.at("r.crd"), filed.folder.at("f.crd"));
@@ -50,9 +51,10 @@ TEST(StandardInput, DeckFromAPipeRunsAsFromItsFile) {
 }
 
 TEST(StandardInput, AnOutputThatIsTheRedirectedDeckIsRefused) {
-  const std::string deck = test::deck({"AEND", " ", " ",
-                                       "    1950       1       0       0       0       0       0       0       0       0",
-                                       "       0       0       0       0       0       0       0       0"});
+  const std::string deck = test::deck(
+      {"AEND", " ", " ",
+       "    1950       1       0       0       0       0       0       0       0       0",
+       "       0       0       0       0       0       0       0       0"});
   const auto r = test::run_command(
       "/bin/sh", {"-c", std::string(FLOWSYNTH_BINARY) + " - -o deck.dat < deck.dat"},
       {{"deck.dat", deck}});
