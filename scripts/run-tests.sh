@@ -72,6 +72,8 @@ fuzz_targets=(
   "fuzz_deck       fuzz/corpus            tests/decks/fuzz_*.dat        8192   30000"
   "fuzz_csv_cards  fuzz/corpus_csv_cards  fuzz/regressions/csv_cards/*  16384  30000"
   "fuzz_run_cards  fuzz/corpus_run_cards  fuzz/regressions/run_cards/*  16384  30000"
+  "fuzz_to_deck    fuzz/corpus_to_deck    fuzz/regressions/to_deck/*    8192   30000"
+  "fuzz_describe   fuzz/corpus            fuzz/regressions/describe/*   8192   30000"
 )
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON \

@@ -10,8 +10,8 @@ namespace flowsynth {
 
 const char kProgramHelp[] =
     "usage: flowsynth\n"
-    "       flowsynth DECK [REPORT [CARDS]]\n"
-    "       flowsynth DECK [-o REPORT] [-c CARDS]\n"
+    "       flowsynth DECK|- [REPORT [CARDS]]\n"
+    "       flowsynth DECK|- [-o REPORT] [-c CARDS]\n"
     "       flowsynth --help | --version\n"
     "\n"
     "Runs the jobs of the card-image deck DECK (unit 1), writing the printed report to REPORT\n"
@@ -27,9 +27,11 @@ const char kProgramHelp[] =
     "  -h, --help         this text\n"
     "      --version      the version of the program\n"
     "\n"
-    "A file name holds at most 80 characters, trailing blanks not counted, as a console answer\n"
-    "does. A report or card file that is the deck, or one file named for both, ends the run\n"
-    "before anything is written. A file whose name is \"-\" is named \"./-\".\n"
+    "A DECK of \"-\" is read from standard input: flowsynth-cards to-deck ... | flowsynth - -o\n"
+    "r.rpt -c r.crd. A file name on the command line has any length the system allows;\n"
+    "trailing blanks are not part of it, as in a console answer (which holds 80 characters).\n"
+    "A report or card file that is the deck, or one file named for both, ends the run before\n"
+    "anything is written. A file whose name is \"-\" is named \"./-\".\n"
     "\n"
     "exit status\n"
     "  0   the run ended at its ending job and every job ran through\n"
@@ -50,17 +52,15 @@ std::string version_line() { return std::string("flowsynth ") + FLOWSYNTH_VERSIO
 namespace {
 
 // A file name as a console answer would leave it: without its trailing blanks. False with `why`
-// set when it cannot be an answer: empty (`empty_hint` then follows the complaint), longer than
-// the 80 characters of an answer, or holding a line end, which no answer can.
+// set when it cannot name a file: empty (`empty_hint` then follows the complaint), or holding a
+// line end. Its length is the system's to limit: the 80 columns of a console answer are the
+// dialogue's, not the command line's.
 bool take_name(const char* what, std::string name, std::string* out, std::string* why,
                const char* empty_hint = "") {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const std::string the = std::string("the name of the ") + what;
   if (name.empty()) {
     *why = the + " is empty" + empty_hint;
-  } else if (name.size() > 80) {
-    *why = the + " has " + std::to_string(name.size()) +
-           " characters; a file name holds at most 80";
   } else if (name.find_first_of("\r\n") != std::string::npos) {
     *why = the + " holds a line end";
   } else {
@@ -120,14 +120,15 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine* cmd, 
            "dialogue";
     return false;
   }
-  if (deck == "-") {
-    *why = "the deck cannot be standard input: name its file (\"./-\" for a file named \"-\")";
-    return false;
-  }
   cmd->kind = CommandLine::Kind::Run;
-  std::string taken;
-  if (!take_name("deck", deck, &taken, why)) return false;
-  cmd->files.deck = taken;
+  if (deck == "-") {
+    cmd->files.deck = std::string("-");
+    cmd->files.deck_from_input = true;
+  } else {
+    std::string taken;
+    if (!take_name("deck", deck, &taken, why)) return false;
+    cmd->files.deck = taken;
+  }
 
   if (report_arg->count() > 0 && report_opt->count() > 0) {
     *why = "the report is named twice: \"" + report + "\" and --report \"" + report_option + "\"";

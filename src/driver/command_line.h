@@ -31,9 +31,9 @@ struct CommandLine {
 };
 
 // Reads the arguments (without the program name): `DECK [REPORT [CARDS]]`, -o/--report FILE,
-// -c/--cards FILE, "-" for standard output, -h/--help, --version. A name is taken as a console
-// answer would take it (trailing blanks are not part of it) and must then hold 1 to 80
-// characters and no line end: a longer answer would be cut at 80 and open another file.
+// -c/--cards FILE, "-" for standard input (DECK) or standard output, -h/--help, --version. A
+// name is taken as a console answer would take it (trailing blanks are not part of it) and must
+// then hold at least a character and no line end; its length is the system's to limit.
 // Returns false with `why` set, one line naming the argument and what is wrong with it, for a
 // command line that cannot be run.
 bool parse_command_line(const std::vector<std::string>& args, CommandLine* cmd, std::string* why);

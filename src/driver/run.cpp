@@ -387,8 +387,12 @@ int run_program(std::FILE* in, std::FILE* out, std::FILE* err, const ClockReadin
     return read_answer(in, what);
   };
   try {
-    std::string data = answer(given.deck, kPromptData, "the data file");
-    deck = std::make_unique<InUnit>(InUnit::open(1, data));
+    if (given.deck_from_input) {
+      deck = std::make_unique<InUnit>(InUnit::of_stream(1, "standard input", in));
+    } else {
+      std::string data = answer(given.deck, kPromptData, "the data file");
+      deck = std::make_unique<InUnit>(InUnit::open(1, data));
+    }
     io.deck = deck.get();
 
     std::string rpt = answer(given.report, kPromptReport, "output unit 3");

@@ -51,8 +51,11 @@ void run_jobs(Job& J, Units& io, const RunLimits& limits = {});
 // on the console. A name given is neither prompted for nor read; an empty report or card name
 // sends that output to standard output, without the console line ("Unit 3") that a blank
 // answer writes. A name is taken as it is: the caller cuts or checks it as it would an answer.
+// With `deck_from_input` the deck is read from the input stream (`in` of run_program) instead of
+// a file, and nothing is asked on the console.
 struct RunFiles {
   std::optional<std::string> deck, report, cards;
+  bool deck_from_input = false;
 };
 
 // The whole program: stamp, console dialogue on `in` / `out` for the names not `given`, the

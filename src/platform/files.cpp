@@ -26,6 +26,17 @@ bool stream_identity(std::FILE* f, FileId* id) {
   return true;
 }
 
+std::FILE* duplicate_for_reading(std::FILE* f, int* error) {
+  errno = 0;
+  const int fd = f == nullptr ? -1 : ::dup(fileno(f));
+  std::FILE* own = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (own == nullptr) {
+    *error = errno != 0 ? errno : EBADF;
+    if (fd >= 0) ::close(fd);
+  }
+  return own;
+}
+
 bool stream_is_regular(std::FILE* f) {
   struct stat st {};
   return f != nullptr && ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);

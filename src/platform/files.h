@@ -25,6 +25,9 @@ bool path_identity(const std::string& path, FileId* id);
 bool stream_identity(std::FILE* f, FileId* id);
 // Whether an open stream reads a regular file (not a terminal, a pipe or a device).
 bool stream_is_regular(std::FILE* f);
+// A stream of its own that reads what the open stream `f` reads (standard input), from where it
+// stands, so that closing it leaves `f` open; nullptr with `error` set when the system refuses.
+std::FILE* duplicate_for_reading(std::FILE* f, int* error);
 
 enum class FileKind { missing, regular, directory, other };
 

@@ -8,9 +8,8 @@ namespace {
 constexpr int kMaxYears = 100;  // the years the flow table of a period holds
 constexpr int kMaxMonths = 12 * kMaxYears + 1;
 
-// The projection start: the year indices of IYRPJ and LYRPJ, and the last recorded month kept
-// (the month before MTHPJ). False when the projection would start outside the record, where the
-// job ends with DIMENSION EXCEEDED.
+}  // namespace
+
 bool projection_years(const GenerationStart& g, int* IYBEG, int* NYPER, int* ITLAST, int* IYEAR) {
   *IYBEG = g.IYRPJ - g.IYRA;
   *NYPER = g.LYRPJ - g.IYRA;
@@ -31,8 +30,6 @@ bool projection_years(const GenerationStart& g, int* IYBEG, int* NYPER, int* ITL
   return true;
 }
 
-}  // namespace
-
 int last_year_number(const ListedPass& p) { return p.IYRB + std::max(0, p.NYPER - p.IYBEG + 1); }
 
 GenerationSchedule::GenerationSchedule(const GenerationStart& start)
@@ -42,6 +39,8 @@ GenerationSchedule::GenerationSchedule(const GenerationStart& start)
   const bool nothing = start_.passes.empty() || (start_.NPASS >= 2 && start_.NPROJ > 0) ||
                        (start_.NPASS >= 2 && static_cast<int>(start_.passes.size()) < start_.NPASS);
   step_ = nothing ? Step::kEnd : start_.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
+  cut_short_ = !start_.passes.empty() && start_.NPASS >= 2 && start_.NPROJ > 0 &&
+               static_cast<int>(start_.passes.size()) >= start_.NPASS;
 }
 
 bool GenerationSchedule::next(ListedPass* listed) {
@@ -56,6 +55,7 @@ bool GenerationSchedule::next(ListedPass* listed) {
         break;
       case Step::kProjection:
         if (!projection_years(g, &IYBEG_, &NYPER_, &ITLAST_, &IYEAR_)) {
+          cut_short_ = true;
           step_ = Step::kEnd;
           break;
         }
@@ -77,6 +77,7 @@ bool GenerationSchedule::next(ListedPass* listed) {
       case Step::kList: {
         // A period longer than the flow table ends the job at its generation.
         if (NYPER_ > kMaxYears) {
+          cut_short_ = true;
           step_ = Step::kEnd;
           break;
         }

@@ -227,6 +227,17 @@ bool InUnit::file_identity(std::uint64_t* device, std::uint64_t* inode) const {
   return true;
 }
 
+InUnit InUnit::of_stream(int number, const std::string& name, std::FILE* f, std::size_t columns) {
+  int err = 0;
+  std::FILE* own = platform::duplicate_for_reading(f, &err);
+  if (own == nullptr)
+    throw FatalError{unit_label(number, name) + ": cannot read it: " + std::strerror(err),
+                     kExitFile};
+  InUnit unit(number, name, own, columns);
+  unit.fill();
+  return unit;
+}
+
 FilePlace file_place(const std::string& path) {
   FilePlace p;
   platform::FileId id;

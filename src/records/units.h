@@ -167,6 +167,10 @@ class InUnit {
   ~InUnit();
   // Opens the named file for reading; throws FatalError when it cannot be opened.
   static InUnit open(int number, const std::string& path, std::size_t columns = kCardColumns);
+  // Reads the stream `f` (standard input) from where it stands, through a descriptor of its own,
+  // so that `f` stays open; named `name`. Throws FatalError when it cannot be read.
+  static InUnit of_stream(int number, const std::string& name, std::FILE* f,
+                          std::size_t columns = kCardColumns);
 
   // The next line without its line end (LF, or CR LF), cut at the unit's columns, or false at
   // the end of the file. The line stays valid until the next call. A failure to read the file

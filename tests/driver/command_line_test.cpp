@@ -33,6 +33,17 @@ void PrintTo(const ArgsCase& c, std::ostream* os) { print_args(c.args, os); }
 
 class Arguments : public ::testing::TestWithParam<ArgsCase> {};
 
+TEST(CommandLine, DashDeckIsStandardInput) {
+  CommandLine cmd;
+  std::string why;
+  ASSERT_TRUE(parse_command_line({"-", "-o", "r.rpt"}, &cmd, &why)) << why;
+  EXPECT_TRUE(cmd.files.deck_from_input);
+  EXPECT_EQ(cmd.files.report, "r.rpt");
+  ASSERT_TRUE(parse_command_line({"./-", "r.rpt"}, &cmd, &why)) << why;
+  EXPECT_FALSE(cmd.files.deck_from_input);
+  EXPECT_EQ(cmd.files.deck, "./-");
+}
+
 TEST_P(Arguments, GiveTheFilesOfTheRun) {
   const ArgsCase& c = GetParam();
   CommandLine cmd;
@@ -47,6 +58,8 @@ TEST_P(Arguments, GiveTheFilesOfTheRun) {
 
 using Kind = CommandLine::Kind;
 const std::string k80(80, 'n');
+const std::string k300(300, 'l');  // longer than a console answer: the system limits a name
+const std::string k300crd = k300 + ".crd";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Arguments,
@@ -66,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"TrailingBlanksDropped", {"basin.dat  ", k80 + "   "}, Kind::Run, "basin.dat",
                  k80.c_str(), ""},
         ArgsCase{"DeckNamedLikeAnOption", {"--", "-x.dat"}, Kind::Run, "-x.dat", "", ""},
+        ArgsCase{"LongerThanAnAnswer", {k300, "-c", k300crd}, Kind::Run, k300.c_str(), "",
+                 k300crd.c_str()},
         ArgsCase{"Help", {"--help"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"ShortHelpWithAFile", {"basin.dat", "-h"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"Version", {"--version"}, Kind::Version, "-", "-", "-"}),
@@ -101,17 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoDeck", {"-o", "a.rpt"},
                 "no deck named: flowsynth DECK [REPORT [CARDS]], or no arguments for the console "
                 "dialogue"},
-        BadCase{"DeckFromStandardInput", {"-", "a.rpt"},
-                "the deck cannot be standard input: name its file (\"./-\" for a file named "
-                "\"-\")"},
         BadCase{"EmptyDeck", {"  "}, "the name of the deck is empty"},
         BadCase{"EmptyReport", {"a.dat", ""},
                 "the name of the report is empty (\"-\" is standard output)"},
         BadCase{"EmptyCards", {"a.dat", "-c", " "},
                 "the name of the card file is empty (\"-\" is standard output)"},
-        // An answer is cut at 80 characters, which would open another file.
-        BadCase{"NameOf81Characters", {"a.dat", "a.rpt", std::string(81, 'c')},
-                "the name of the card file has 81 characters; a file name holds at most 80"},
         BadCase{"NameWithALineEnd", {"a\nb.dat"}, "the name of the deck holds a line end"},
         BadCase{"ReportTwice", {"a.dat", "a.rpt", "--report", "b.rpt"},
                 "the report is named twice: \"a.rpt\" and --report \"b.rpt\""},
@@ -172,9 +181,6 @@ TEST(CommandLineRun, BadArgumentsOpenNothing) {
   } cases[] = {
       {{"none.dat", "report.txt", "cards.txt", "more.txt"},
        "flowsynth: the following argument was not expected: more.txt; see flowsynth --help\n"},
-      {{"none.dat", "report.txt", std::string(81, 'c')},
-       "flowsynth: the name of the card file has 81 characters; a file name holds at most 80; "
-       "see flowsynth --help\n"},
       {{"none.dat", "report.txt", "--report", "other.txt"},
        "flowsynth: the report is named twice: \"report.txt\" and --report \"other.txt\"; see "
        "flowsynth --help\n"},
