@@ -1,0 +1,64 @@
+"""The CSV tables of the companion programs read into DataFrames with fixed column types.
+
+The types are fixed, not guessed from the values, so that a table has the same types whatever
+rows it has (none at all, flows that are all whole, a job without generated flows): station
+identifiers stay text ("09095500" keeps its zero), a column that is empty in some rows (the
+period of the completed record, a statistic without a second station) is a nullable integer
+or text column, and flows and values are float64.
+"""
+
+import io
+
+import numpy as np
+import pandas as pd
+
+FLOW_COLUMNS = ["job", "pass", "station_id", "kind", "period", "year", "month", "flow"]
+STATISTICS_COLUMNS = ["job", "pass", "station_id", "statistic", "other_station_id", "month",
+                      "value"]
+VALIDATION_COLUMNS = ["statistic", "station", "with_station", "month", "exceedance_percent",
+                      "source", "trace", "quantile", "value"]
+
+# The columns as read_csv parses them; those named in _NULLABLE are read as float64 (an empty
+# field is NaN) and then made nullable integers, which is several times faster than parsing
+# them as Int64.
+_FLOW_TYPES = {"job": np.int64, "pass": np.int64, "station_id": object, "kind": object,
+               "period": np.float64, "year": np.int64, "month": np.int64, "flow": np.float64}
+_STATISTICS_TYPES = {"job": np.int64, "pass": np.int64, "station_id": object,
+                     "statistic": object, "other_station_id": object, "month": np.float64,
+                     "value": np.float64}
+_VALIDATION_TYPES = {"statistic": object, "station": object, "with_station": object,
+                     "month": np.float64, "exceedance_percent": np.float64, "source": object,
+                     "trace": np.float64, "quantile": np.float64, "value": np.float64}
+_NULLABLE = {"period", "month", "trace"}
+
+
+def _read(data, columns, types):
+    """DATA (bytes, or a path) as a DataFrame of COLUMNS; an empty field is missing (NaN or
+    <NA>), and no other text is (a station named "NA" stays "NA")."""
+    source = io.BytesIO(data) if isinstance(data, (bytes, bytearray)) else data
+    frame = pd.read_csv(source, dtype=types, na_values=[""], keep_default_na=False)
+    if list(frame.columns) != columns:
+        raise ValueError(f"unexpected columns {list(frame.columns)}, expected {columns}")
+    for column in columns:
+        if column in _NULLABLE and column in types and types[column] is np.float64:
+            frame[column] = frame[column].astype("Int64")
+    return frame
+
+
+def read_flows(data):
+    """The table of flow-cards-to-CSV with the deck: job, pass, station_id, kind, period,
+    year, month, flow."""
+    return _read(data, FLOW_COLUMNS, _FLOW_TYPES)
+
+
+def read_statistics(data):
+    """The table of the punched statistics: job, pass, station_id, statistic,
+    other_station_id, month, value."""
+    return _read(data, STATISTICS_COLUMNS, _STATISTICS_TYPES)
+
+
+def read_validation(data):
+    """The CSV of a validation page: statistic, station, with_station, month,
+    exceedance_percent, source, trace, quantile, value."""
+    frame = _read(data, VALIDATION_COLUMNS, _VALIDATION_TYPES)
+    return frame
