@@ -51,7 +51,8 @@ class FlowsynthError(Exception):
     status: its exit status (2 an input it could not read or that does not match, 3 a file it
         could not open, read or write, 64 a bad command line), None when it was not found;
     message: the program's diagnostics of the failure, as it wrote them on standard error (a
-        card shown under its line included);
+        card shown under its line included): flowsynth's last, which ended the run; every
+        error that a companion program lists;
     file, line: the file and the line in it (the card of a deck or card file, the line of a
         CSV row) that the first diagnostic names, None when it names none;
     row: for a deck written from a DataFrame, the index label of the frame's row that the
@@ -85,9 +86,11 @@ def _place(line):
 
 
 def _failure(program, notes):
-    """The diagnostics of a failure among NOTES: every diagnostic that names a card or line
-    (with the lines under it that do not open with the program's name, such as the card and
-    its caret), or else the last diagnostic; and the file and line of the first one."""
+    """The diagnostics of a failure among NOTES, with the lines under each that do not open
+    with the program's name (a card and the caret under its field): for flowsynth the last
+    one, which ended the run (the notes before it are about the deck, not the failure); for
+    the companion programs every one that names a file's line and is not a warning (they list
+    every error of a file), or else the last one. And the file and line the first names."""
     prefix = program + ":"
     groups = []
     for note in notes:
@@ -95,10 +98,13 @@ def _failure(program, notes):
             groups.append([note])
         else:
             groups[-1].append(note)
-    placed = [g for g in groups if _place(g[0])]
-    chosen = placed if placed else groups[-1:]
+    chosen = groups[-1:]
+    if program != FLOWSYNTH:
+        placed = [g for g in groups if _place(g[0]) and ": warning:" not in g[0]]
+        chosen = placed or chosen
     message = "\n".join(line for group in chosen for line in group)
-    file, line = _place(placed[0][0]) if placed else (None, None)
+    place = _place(chosen[0][0]) if chosen else None
+    file, line = place if place else (None, None)
     return message, file, line
 
 
