@@ -26,35 +26,18 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 awk -F, 'NR == 1 { print; next }
-         $1 == "09072500" { next }
          $1 == "09180000" && ($2 < 1926 || ($2 == 1926 && $3 < 10)) { print $1 "," $2 "," $3 ","; next }
          { print }' examples/colorado/colorado_us_monthly.csv > "$work/flows.csv"
-"$cards" to-cards --opening-month 10 --scale 0.001 --first-year 1921 --last-year 2019 \
+# The stations of the single pass leave Glenwood Springs out; the combination of Cameo and the
+# Gunnison, the tandem group of Cisco below Cameo, the Gunnison and the Dolores, and the
+# consistency test that keeps the Gunnison's standard deviations near Cameo's.
+"$cards" to-deck --opening-month 10 --scale 0.001 --first-year 1921 --last-year 2019 \
   --station 09095500=102 --station 09152500=103 --station 09180000=104 --station 09180500=105 \
-  "$work/flows.csv" > "$work/flows.dat"
-
-{
-  # Title cards, then the job-control cards "(1X,I7,9I8)":
-  #   IYRA IMNTH IANAL MXRCS NYRG NYMXG NPASS IPCHQ IPCHS NSTA
-  #   NCOMB NTNDM NCSTY IGNRL NPROJ IYRPJ MTHPJ LYRPJ
-  echo 'A UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020'
-  echo ' THOUSANDS OF ACRE-FEET AT 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO'
-  echo ' DOLORES RECORD TAKEN FROM OCTOBER 1926; 200 YEARS OF SYNTHETIC FLOWS'
-  echo '    1921      10       1      20     200     100       1       1       1       0'
-  echo '       1       1       1       0       0       0       0       0'
-  # The combination of Cameo and the Gunnison, with its ratio card.
-  echo '       2     102     103'
-  echo '     0.0    1.00    1.00'
-  # The tandem group: Cisco below Cameo, the Gunnison and the Dolores.
-  echo '     105       3     102     103     104'
-  # The consistency test: the Gunnison's standard deviations kept near Cameo's.
-  echo '     102     103'
-  cat "$work/flows.dat"
-  # The ending job.
-  echo 'A END OF THE RUN'
-  echo ' '
-  echo ' '
-  echo '    1921      10       0       0       0       0       0       0       0       0'
-  echo '       0       0       0       0       0       0       0       0'
-} > "$work/colorado.dat"
+  --title ' UPPER COLORADO RIVER NATURAL FLOWS, OCTOBER 1921 - SEPTEMBER 2020' \
+  --title 'THOUSANDS OF ACRE-FEET AT 102 CAMEO, 103 GUNNISON, 104 DOLORES, 105 CISCO' \
+  --title 'DOLORES RECORD TAKEN FROM OCTOBER 1926; 200 YEARS OF SYNTHETIC FLOWS' \
+  --generate-years 200 --period-years 100 --record-periods 20 --punch-flows --punch-statistics \
+  --combination 09095500*1.00,09152500*1.00 --tandem 09180500=09095500,09152500,09180000 \
+  --consistency 09095500=09152500 --pass 09095500,09152500,09180000,09180500 \
+  "$work/flows.csv" -o "$work/colorado.dat"
 mv "$work/colorado.dat" examples/colorado/colorado.dat

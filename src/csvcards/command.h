@@ -4,9 +4,11 @@
 //   flowsynth-cards to-cards --opening-month 10 --scale 0.001 --station 09072500=101 basin.csv
 //   flowsynth-cards to-csv --opening-month 10 basin.crd
 //   flowsynth-cards to-csv --deck basin.dat --scale 0.001 --statistics stats.csv basin.crd
+//   flowsynth-cards to-deck --opening-month 10 --generate-years 200 basin.csv -o basin.dat
+//   flowsynth-cards describe basin.dat
 //
 // The command reads only the files named on its command line and writes only to standard
-// output, standard error and the file that --statistics names.
+// output, standard error and the file that --statistics or --output names.
 #pragma once
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "csvcards/to_cards.h"
 #include "csvcards/to_csv.h"
+#include "csvcards/to_deck.h"
 #include "records/units.h"
 
 namespace flowsynth::csvcards {
@@ -22,9 +25,11 @@ namespace flowsynth::csvcards {
 extern const char kUsage[];
 
 struct Command {
-  enum class Kind { Help, Version, ToCards, ToCsv };
+  enum class Kind { Help, Version, ToCards, ToDeck, Describe, ToCsv };
   Kind kind = Kind::Help;
-  ToCardsOptions to_cards;
+  ToCardsOptions to_cards;  // to-cards, and to-deck's reading of the table
+  DeckChoices choices;      // to-deck
+  std::string output;       // to-deck --output: the deck file; empty for standard output
   ToCsvOptions to_csv;
   std::string file;
   std::string deck;        // to-csv --deck: the deck whose run wrote the card file

@@ -24,20 +24,8 @@ constexpr std::int64_t kMissingFlow = -1;
 constexpr int kFlowWidth = 6;         // the columns of one I6 flow field
 constexpr int kLargestFlow = 999999;  // the largest flow that fits them
 
-// One month of a card: absent (line 0), missing, or a recorded flow in whole card units.
-struct Month {
-  int line = 0;
-  bool missing = false;
-  std::int64_t whole = 0;
-};
-using CardMonths = std::array<Month, 12>;
-
-struct Station {
-  std::string id;
-  std::map<int, CardMonths> years;  // by card year
-  int number = 0;
-  const char* how = "";
-};
+using Month = CardMonth;
+using Station = TableStation;
 
 // The columns of the header, in the order of kColumnKeys.
 struct Columns {
@@ -109,12 +97,14 @@ bool fits_flow_field(std::int64_t whole) {
 
 class CsvReader {
  public:
-  CsvReader(InUnit& csv, const ToCardsOptions& opt, Messages& msg)
-      : csv_(csv), opt_(opt), msg_(msg), file_(csv.name()) {}
+  CsvReader(InUnit& csv, const ToCardsOptions& opt, int max_stations,
+            const std::set<std::string>* only, Messages& msg)
+      : csv_(csv), opt_(opt), msg_(msg), file_(csv.name()), max_stations_(max_stations),
+        only_(only) {}
 
   bool read();
   void number_stations();
-  void write(OutUnit& cards) const;
+  FlowTable take() { return FlowTable{std::move(stations_), first_card_, last_card_}; }
 
  private:
   bool error(int line, const std::string& text) { return msg_.error(file_, line, text); }
@@ -129,14 +119,17 @@ class CsvReader {
   const ToCardsOptions& opt_;
   Messages& msg_;
   const std::string& file_;
+  const int max_stations_;
+  const std::set<std::string>* only_;  // the stations read, when not all
   Columns cols_;
-  std::vector<Station> stations_;      // in order of first appearance, at most kMaxStations
+  std::vector<Station> stations_;      // in order of first appearance, at most max_stations_
   std::set<std::string> ids_seen_;     // every station of the file, kept rows or not
   std::set<std::string> ids_refused_;  // stations beyond the fifth, reported once each
   bool have_period_ = false;
   int first_card_ = 0, last_card_ = 0;  // the analysis years of the rows kept
   bool period_refused_ = false;
   int rows_left_out_ = 0;
+  int rows_of_others_ = 0;  // of stations not read
 };
 
 bool CsvReader::read() {
@@ -241,6 +234,10 @@ bool CsvReader::read_row(int line, std::string_view text,
   if (!missing && !parse_decimal(flow_text, &flow, &why))
     return error(line, "flow " + quoted(flow_text) + " " + why);
   ids_seen_.insert(id);
+  if (only_ != nullptr && only_->count(id) == 0) {
+    ++rows_of_others_;
+    return true;
+  }
 
   int card = card_year(year, month, opt_.opening_month);
   if ((opt_.first_year && card < *opt_.first_year) || (opt_.last_year && card > *opt_.last_year)) {
@@ -288,10 +285,15 @@ bool CsvReader::read_row(int line, std::string_view text,
 Station* CsvReader::station_of(int line, const std::string& id) {
   for (Station& s : stations_)
     if (s.id == id) return &s;
-  if (static_cast<int>(stations_.size()) == kMaxStations) {
+  if (static_cast<int>(stations_.size()) == max_stations_) {
     if (ids_refused_.insert(id).second) {
-      error(line, "station " + id + " would be a sixth station; a deck holds at most " +
-                      std::to_string(kMaxStations));
+      error(line, "station " + id +
+                      (max_stations_ == kMaxStations
+                           ? " would be a sixth station; a deck holds at most " +
+                                 std::to_string(kMaxStations)
+                           : " would be station " + std::to_string(max_stations_ + 1) +
+                                 "; a deck of " + std::to_string(kMaxPasses) +
+                                 " passes holds at most " + std::to_string(max_stations_)));
     }
     return nullptr;
   }
@@ -362,6 +364,8 @@ void CsvReader::number_stations() {
     msg_.note(counted(rows_left_out_, "row", "rows") +
               " outside the years of --first-year and --last-year left out");
   }
+  if (rows_of_others_ > 0)
+    msg_.note(counted(rows_of_others_, "row", "rows") + " of stations in no --pass left out");
   warn_of_partial_years();
 }
 
@@ -403,12 +407,24 @@ void CsvReader::warn_of_partial_years() {
   }
 }
 
-void CsvReader::write(OutUnit& cards) const {
-  for (const Station& st : stations_) {
+}  // namespace
+
+bool read_flow_table(InUnit& csv, const ToCardsOptions& opt, int max_stations,
+                     const std::set<std::string>* only, FlowTable* table, Messages& msg) {
+  CsvReader reader(csv, opt, max_stations, only, msg);
+  if (!reader.read()) return false;
+  reader.number_stations();
+  *table = reader.take();
+  return true;
+}
+
+void write_flow_cards(const FlowTable& table, const std::vector<int>& stations, OutUnit& cards) {
+  for (int i : stations) {
+    const TableStation& st = table.stations[static_cast<std::size_t>(i)];
     for (const auto& entry : st.years) {
       const CardMonths& months = entry.second;
       flowsynth::write(cards, kFlowCard, st.number, entry.first, each(1, 12, [&](int p) {
-                         const Month& m = months[static_cast<std::size_t>(p - 1)];
+                         const CardMonth& m = months[static_cast<std::size_t>(p - 1)];
                          return m.line == 0 || m.missing ? kMissingFlow : m.whole;
                        }));
     }
@@ -416,13 +432,12 @@ void CsvReader::write(OutUnit& cards) const {
   flowsynth::write(cards, kFlowCard, 0);  // the end card: station 0 in columns 1-4
 }
 
-}  // namespace
-
 bool csv_to_cards(InUnit& csv, const ToCardsOptions& opt, OutUnit& cards, Messages& msg) {
-  CsvReader reader(csv, opt, msg);
-  if (!reader.read()) return false;
-  reader.number_stations();
-  reader.write(cards);
+  FlowTable table;
+  if (!read_flow_table(csv, opt, kMaxStations, nullptr, &table, msg)) return false;
+  std::vector<int> all(table.stations.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+  write_flow_cards(table, all, cards);
   return true;
 }
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace flowsynth::csvcards {
 // What a deck can hold.
 inline constexpr int kMaxStations = 5;
 inline constexpr int kMaxYears = 100;
+inline constexpr int kMaxPasses = 20;  // a job's passes, each adding stations to its slots
 
 // The four columns of the table, in the order of ToCardsOptions::columns.
 inline constexpr const char* kColumnKeys[4] = {"station", "year", "month", "flow"};
@@ -34,6 +38,42 @@ struct ToCardsOptions {
                                         kColumnNames[3]};
   std::array<bool, 4> renamed{};
 };
+
+// One month of a flow card: absent from the table (line 0), missing, or a recorded flow in whole
+// card units.
+struct CardMonth {
+  int line = 0;  // of its row in the CSV file
+  bool missing = false;
+  std::int64_t whole = 0;
+};
+using CardMonths = std::array<CardMonth, 12>;  // by month position of the analysis year
+
+// A station of the table: its identifier in the file, its card station number, how the number
+// was chosen, and its months by card year.
+struct TableStation {
+  std::string id;
+  std::map<int, CardMonths> years;
+  int number = 0;
+  const char* how = "";
+};
+
+// The flow table of a CSV file as the flow cards hold it: the stations in the order of their
+// first row, and the analysis years of the rows kept.
+struct FlowTable {
+  std::vector<TableStation> stations;
+  int first_year = 0, last_year = 0;
+};
+
+// Reads and numbers the stations of a CSV table as csv_to_cards does, holding up to
+// `max_stations` stations (a station beyond them is an error); with `only`, the rows of the
+// stations it holds alone, the others left out unread. Returns false with the errors in `msg`;
+// on success `msg` holds the notes of csv_to_cards.
+bool read_flow_table(InUnit& csv, const ToCardsOptions& opt, int max_stations,
+                     const std::set<std::string>* only, FlowTable* table, Messages& msg);
+
+// Writes the flow cards of the stations `stations` (indices into table.stations), each
+// station's years ascending, then the end card.
+void write_flow_cards(const FlowTable& table, const std::vector<int>& stations, OutUnit& cards);
 
 // Reads the CSV table held by `csv` (a header naming the columns station_id, year, month and
 // flow, or the names of `columns`, in any order; fields between `delimiter`s; one row per

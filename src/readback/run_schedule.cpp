@@ -8,9 +8,8 @@ namespace {
 constexpr int kMaxYears = 100;  // the years the flow table of a period holds
 constexpr int kMaxMonths = 12 * kMaxYears + 1;
 
-// The projection start: the year indices of IYRPJ and LYRPJ, and the last recorded month kept
-// (the month before MTHPJ). False when the projection would start outside the record, where the
-// job ends with DIMENSION EXCEEDED.
+}  // namespace
+
 bool projection_years(const GenerationStart& g, int* IYBEG, int* NYPER, int* ITLAST, int* IYEAR) {
   *IYBEG = g.IYRPJ - g.IYRA;
   *NYPER = g.LYRPJ - g.IYRA;
@@ -30,8 +29,6 @@ bool projection_years(const GenerationStart& g, int* IYBEG, int* NYPER, int* ITL
   *IYEAR = g.IYRPJ - 1;
   return true;
 }
-
-}  // namespace
 
 int last_year_number(const ListedPass& p) { return p.IYRB + std::max(0, p.NYPER - p.IYBEG + 1); }
 

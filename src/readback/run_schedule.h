@@ -55,6 +55,12 @@ class GenerationSchedule {
   int period_years_ = 0;
 };
 
+// The projection start of a job: the year indices IYBEG of IYRPJ and NYPER of LYRPJ, the last
+// recorded month kept ITLAST (the month before MTHPJ) and the year number IYEAR before the first
+// year. False when the projection would start outside the record, where the job ends with
+// DIMENSION EXCEEDED.
+bool projection_years(const GenerationStart& g, int* IYBEG, int* NYPER, int* ITLAST, int* IYEAR);
+
 // The year number of the last year of a listed pass: IYRB and one more for each year index.
 int last_year_number(const ListedPass& p);
 

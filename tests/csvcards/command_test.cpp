@@ -50,9 +50,9 @@ TEST_F(CsvCommand, BadCommandLinesAreOneLineAndStatus64) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{}, "no command: to-cards or to-csv" + see},
+      {{}, "no command: to-cards, to-deck, describe or to-csv" + see},
       {{"convert", "a.csv"},
-       "\"convert\" is not a command: to-cards or to-csv (flowsynth-cards --help shows the usage)"},
+       "\"convert\" is not a command: to-cards, to-deck, describe or to-csv (flowsynth-cards --help shows the usage)"},
       {{"to-cards", "a.csv"},
        "to-cards needs --opening-month, the calendar month (1-12) that opens the analysis year"},
       {{"to-cards", "--opening-month", "13", "a.csv"},
