@@ -90,10 +90,11 @@ class Result:
 
     def validate(self, page, csv=None, job=None):
         """Writes the validation page PAGE (one HTML file) of the run and returns the numbers it
-        draws as a DataFrame: statistic, station (the card station), with_station, month,
-        exceedance_percent, source (recorded, trace or traces), trace, quantile, value. CSV
-        names a file to keep them in too; JOB the job to compare (by default the first that
-        generated flows)."""
+        draws as a DataFrame: statistic, station, with_station (the stations as in `flows`,
+        where the page names the card stations), month, exceedance_percent, source
+        (recorded, trace or traces), trace, quantile, value (in card units). CSV names a
+        file to keep the page's own table in too; JOB the job to compare (by default the
+        first that generated flows)."""
         return validate(self, page, csv=csv, job=job)
 
 
@@ -103,13 +104,16 @@ def validate(result, page, csv=None, job=None):
     options = ["--deck", result.deck, "-o", page]
     if job is not None:
         options += ["--job", int(job)]
-    if csv is not None:
-        programs.call(programs.VALIDATE, [*options, "--csv", csv, result.cards])
-        return tables.read_validation(csv)
     with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
-        numbers = Path(scratch) / "validation.csv"
+        numbers = Path(scratch) / "validation.csv" if csv is None else csv
         programs.call(programs.VALIDATE, [*options, "--csv", numbers, result.cards])
-        return tables.read_validation(numbers)
+        frame = tables.read_validation(numbers)
+    # The page names the card stations; the table names them as the flows do.
+    identifiers = {str(number): ident for ident, number in result.stations.items()}
+    if identifiers:
+        for column in ("station", "with_station"):
+            frame[column] = frame[column].map(lambda s: identifiers.get(s, s))
+    return frame
 
 
 def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale=None):

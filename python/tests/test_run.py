@@ -54,9 +54,12 @@ def test_colorado_runs_end_to_end(colorado, tmp_path):
     # The validation page, and its numbers: the record's October mean at Cameo is the mean of
     # the recorded Octobers, in the card units of the page.
     page = tmp_path / "colorado.html"
-    numbers = colorado.validate(page)
+    numbers = colorado.validate(page, csv=tmp_path / "colorado.csv")
+    # The page's own table, kept, is the bundled one; the frame names the gauges.
+    assert (tmp_path / "colorado.csv").read_bytes() == (COLORADO / "validation.csv").read_bytes()
+    assert sorted(numbers.station.unique()) == sorted(COLORADO_STATIONS)
     assert page.read_text().lstrip().lower().startswith("<!doctype html")
-    october = numbers[(numbers.statistic == "flow_mean") & (numbers.station == "102")
+    october = numbers[(numbers.statistic == "flow_mean") & (numbers.station == "09095500")
                       & (numbers.month == 10) & (numbers.source == "recorded")]
     cameo = recorded[(recorded.station_id == "09095500") & (recorded.month == 10)]
     assert october.value.item() == pytest.approx(cameo.flow.mean() / 1000, abs=5e-4)
