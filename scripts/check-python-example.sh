@@ -23,7 +23,7 @@ block example >"$work/example.py"
   exit 1
 }
 cd "$work/clone"
-PATH="$bin:$PATH" PIP_NO_INDEX=1 bash -euo pipefail "$work/install.sh" >"$work/install.log" 2>&1 ||
+PATH="$bin:$PATH" bash -euo pipefail "$work/install.sh" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }
 PATH="$bin:$PATH" MPLBACKEND=Agg .venv/bin/python "$work/example.py"
 echo "check-python-example: the README's Python example ran in a fresh clone's virtual environment"
