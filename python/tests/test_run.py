@@ -10,7 +10,7 @@ import pandas as pd
 import pytest
 
 import flowsynth
-from flowsynth import programs
+from flowsynth import parallel, programs, tables
 from conftest import COLORADO, COLORADO_SCALE, COLORADO_STATIONS, DECKS, ROOT, masked
 
 
@@ -151,5 +151,16 @@ def test_tables_keep_their_types_whatever_the_rows():
     assert flows.station_id.tolist() == ["09095500", "NA"]
     assert flows.period.tolist()[1] == 3 and pd.isna(flows.period[0])
     assert str(flows.period.dtype) == "Int64" and flows.flow.dtype == np.float64
+    # In parts on several threads, the rows are those of the whole in their order.
+    table = ("job,pass,station_id,kind,period,year,month,flow\n" + "".join(
+        f"1,{p},{s},{k},{'' if k != 'generated' else y // 3 + 1},{y},{m},{y * m / 8}\n"
+        for p in (1, 2) for s in ("09095500", "NA") for k in ("recorded", "generated")
+        for y in range(1, 9) for m in range(1, 13))).encode()
+    whole = parallel.read_csv(table, tables._FLOW_TYPES, part_bytes=len(table))
+    if parallel.processors() > 1:
+        for part_bytes in (1, 700, len(table) // 3):
+            pd.testing.assert_frame_equal(
+                parallel.read_csv(table, tables._FLOW_TYPES, part_bytes=part_bytes), whole)
+    assert len(whole) == 768 and whole.period.isna().sum() == 384
     with pytest.raises(ValueError, match="unexpected columns"):
         flowsynth.read_flows(b"station_id,year,month,flow\n1,1950,1,2\n")

@@ -1,0 +1,52 @@
+"""A large CSV table parsed in parts side by side: the parser of pandas releases the
+interpreter's lock while it splits and converts fields, so that the parts of a 10,000-year
+run's flows (600,000 rows) on four threads take about half the time of the whole on one.
+
+The only code of the package with threads: it reads the bytes and the column types handed to
+it, and the caller waits for every part.
+"""
+
+import io
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import pandas as pd
+
+# Below this many bytes a table is parsed whole: the threads would cost more than they save.
+_PART_BYTES = 1 << 20
+_MOST_PARTS = 4
+
+
+def processors():
+    """The processors this process may run on."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def read_csv(data, types, part_bytes=_PART_BYTES):
+    """The CSV table DATA (bytes with a header line) as read_csv reads it with the column
+    TYPES (dtype), an empty field as missing and no other text: in parts of at least PART_BYTES
+    cut at line ends, parsed on up to four threads and joined in order, when there are several
+    such parts and several processors to take them; else whole."""
+    parts = min(_MOST_PARTS, processors(), max(1, len(data) // part_bytes))
+    options = dict(dtype=types, na_values=[""], keep_default_na=False)
+    if parts < 2:
+        return pd.read_csv(io.BytesIO(data), **options)
+    header_end = data.index(b"\n") + 1
+    names = data[:header_end].decode("latin-1").strip().split(",")
+    cuts = [header_end]
+    for k in range(1, parts):
+        at = header_end + (len(data) - header_end) * k // parts
+        cut = data.find(b"\n", max(at, cuts[-1])) + 1
+        if cut > 0:
+            cuts.append(cut)
+    cuts.append(len(data))
+    view = memoryview(data)
+    pieces = [view[a:b] for a, b in zip(cuts, cuts[1:]) if b > a]
+    with ThreadPoolExecutor(len(pieces)) as pool:
+        frames = list(pool.map(
+            lambda piece: pd.read_csv(io.BytesIO(piece), header=None, names=names, **options),
+            pieces))
+    return pd.concat(frames, ignore_index=True)
