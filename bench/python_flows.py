@@ -17,6 +17,8 @@ def main(deck_file, rounds):
     runs, reads, rows = [], [], 0
     with tempfile.TemporaryDirectory(prefix="flowsynth-bench-") as scratch:
         for i in range(rounds):
+            # The last round's result is freed before the clock starts.
+            result = None
             start = time.perf_counter()
             result = deck.run(f"{scratch}/{i}")
             ran = time.perf_counter()

@@ -10,6 +10,7 @@ import io
 import os
 from concurrent.futures import ThreadPoolExecutor
 
+import numpy as np
 import pandas as pd
 
 # Below this many bytes a table is parsed whole: the threads would cost more than they save.
@@ -26,16 +27,14 @@ def processors():
 
 
 def read_csv(data, types, part_bytes=_PART_BYTES):
-    """The CSV table DATA (bytes with a header line) as read_csv reads it with the column
-    TYPES (dtype), an empty field as missing and no other text: in parts of at least PART_BYTES
-    cut at line ends, parsed on up to four threads and joined in order, when there are several
-    such parts and several processors to take them; else whole."""
+    """The columns of the CSV table DATA (bytes, a header line first) as read_csv reads them
+    with the column TYPES (dtype, in the header's order), an empty field as missing and no
+    other text: a dict of one array per column. The rows are parsed in parts of at least
+    PART_BYTES cut at line ends, on up to four threads, and joined in order, when there are
+    several such parts and several processors to take them; else whole."""
     parts = min(_MOST_PARTS, processors(), max(1, len(data) // part_bytes))
-    options = dict(dtype=types, na_values=[""], keep_default_na=False)
-    if parts < 2:
-        return pd.read_csv(io.BytesIO(data), **options)
-    header_end = data.index(b"\n") + 1
-    names = data[:header_end].decode("latin-1").strip().split(",")
+    names = list(types)
+    header_end = data.find(b"\n") + 1 or len(data)
     cuts = [header_end]
     for k in range(1, parts):
         at = header_end + (len(data) - header_end) * k // parts
@@ -45,8 +44,18 @@ def read_csv(data, types, part_bytes=_PART_BYTES):
     cuts.append(len(data))
     view = memoryview(data)
     pieces = [view[a:b] for a, b in zip(cuts, cuts[1:]) if b > a]
-    with ThreadPoolExecutor(len(pieces)) as pool:
-        frames = list(pool.map(
-            lambda piece: pd.read_csv(io.BytesIO(piece), header=None, names=names, **options),
-            pieces))
-    return pd.concat(frames, ignore_index=True)
+    if not pieces:
+        return {name: np.empty(0, dtype=types[name]) for name in names}
+
+    def parse(piece):
+        return pd.read_csv(io.BytesIO(piece), header=None, names=names, dtype=types,
+                           na_values=[""], keep_default_na=False)
+
+    if len(pieces) == 1:
+        frames = [parse(pieces[0])]
+    else:
+        with ThreadPoolExecutor(len(pieces)) as pool:
+            frames = list(pool.map(parse, pieces))
+    # Joined column by column: pd.concat would copy each part's blocks twice over.
+    return {name: np.concatenate([frame[name].to_numpy() for frame in frames])
+            for name in names}

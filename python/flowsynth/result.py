@@ -61,12 +61,15 @@ class Result:
         return options
 
     def _read_cards(self):
+        # The flows go to a file, not a pipe: 20 MB of a 10,000-year run pass through a pipe's
+        # 64 kB at a time, which takes longer than the conversion itself.
         with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
-            statistics = Path(scratch) / "statistics.csv"
-            _, out, _ = programs.call(
-                programs.CARDS, ["to-csv", "--deck", self.deck, *self._conversion(),
-                                 "--statistics", statistics, self.cards])
-            self._flows = tables.read_flows(out)
+            flows, statistics = Path(scratch) / "flows.csv", Path(scratch) / "statistics.csv"
+            with open(flows, "wb") as out:
+                programs.call(programs.CARDS, ["to-csv", "--deck", self.deck,
+                                               *self._conversion(), "--statistics", statistics,
+                                               self.cards], stdout=out)
+            self._flows = tables.read_flows(flows)
             self._statistics = tables.read_statistics(statistics)
 
     @property

@@ -7,6 +7,7 @@ period of the completed record, a statistic without a second station) is a nulla
 or text column, and flows and values are float64.
 """
 
+import gc
 from pathlib import Path
 
 import numpy as np
@@ -14,38 +15,43 @@ import pandas as pd
 
 from . import parallel
 
-FLOW_COLUMNS = ["job", "pass", "station_id", "kind", "period", "year", "month", "flow"]
-STATISTICS_COLUMNS = ["job", "pass", "station_id", "statistic", "other_station_id", "month",
-                      "value"]
-VALIDATION_COLUMNS = ["statistic", "station", "with_station", "month", "exceedance_percent",
-                      "source", "trace", "quantile", "value"]
-
-# The columns as read_csv parses them; those named in _NULLABLE are read as float64 (an empty
-# field is NaN) and then made nullable integers, which is ten times faster than parsing them as
-# Int64.
-_FLOW_TYPES = {"job": np.int64, "pass": np.int64, "station_id": object, "kind": object,
-               "period": np.float64, "year": np.int64, "month": np.int64, "flow": np.float64}
-_STATISTICS_TYPES = {"job": np.int64, "pass": np.int64, "station_id": object,
-                     "statistic": object, "other_station_id": object, "month": np.float64,
-                     "value": np.float64}
-_VALIDATION_TYPES = {"statistic": object, "station": object, "with_station": object,
-                     "month": np.float64, "exceedance_percent": np.float64, "source": object,
-                     "trace": np.float64, "quantile": np.float64, "value": np.float64}
-_NULLABLE = {"period", "month", "trace"}
+# The columns in their order as read_csv parses them. Those of the third member of each pair
+# are read as float64 (an empty field is NaN) and then made nullable integers, which is ten
+# times faster than parsing them as Int64.
+_FLOWS = ({"job": np.int64, "pass": np.int64, "station_id": object, "kind": object,
+           "period": np.float64, "year": np.int64, "month": np.int64, "flow": np.float64},
+          {"period"})
+_STATISTICS = ({"job": np.int64, "pass": np.int64, "station_id": object, "statistic": object,
+                "other_station_id": object, "month": np.float64, "value": np.float64},
+               {"month"})
+_VALIDATION = ({"statistic": object, "station": object, "with_station": object,
+                "month": np.float64, "exceedance_percent": np.float64, "source": object,
+                "trace": np.float64, "quantile": np.float64, "value": np.float64},
+               {"month", "trace"})
 
 
-def _read(data, columns, types):
-    """DATA (bytes, or a path) as a DataFrame of COLUMNS; an empty field is missing (NaN or
-    <NA>), and no other text is (a station named "NA" stays "NA")."""
+def _read(data, table):
+    """DATA (bytes, or a path) as a DataFrame of the columns and types of TABLE; an empty field
+    is missing (NaN or <NA>), and no other text is (a station named "NA" stays "NA")."""
+    types, nullable = table
     if not isinstance(data, (bytes, bytearray)):
         data = Path(data).read_bytes()
-    frame = parallel.read_csv(bytes(data), types)
-    if list(frame.columns) != columns:
-        raise ValueError(f"unexpected columns {list(frame.columns)}, expected {columns}")
-    for column in columns:
-        if column in _NULLABLE:
-            frame[column] = _nullable_integers(frame[column].to_numpy())
-    return frame
+    header = data[:data.find(b"\n")].decode("latin-1").strip().split(",")
+    if header != list(types):
+        raise ValueError(f"unexpected columns {header}, expected {list(types)}")
+    # The cyclic garbage collector is paused while the table is parsed: the collections that
+    # the parser's many new objects set off, which find nothing to free, took as long as the
+    # parsing of a 10,000-year run's flows.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        columns = parallel.read_csv(data, types)
+    finally:
+        if collecting:
+            gc.enable()
+    for name in nullable:
+        columns[name] = _nullable_integers(columns[name])
+    return pd.DataFrame(columns, copy=False)
 
 
 def _nullable_integers(values):
@@ -59,17 +65,16 @@ def _nullable_integers(values):
 def read_flows(data):
     """The table of flow-cards-to-CSV with the deck: job, pass, station_id, kind, period,
     year, month, flow."""
-    return _read(data, FLOW_COLUMNS, _FLOW_TYPES)
+    return _read(data, _FLOWS)
 
 
 def read_statistics(data):
     """The table of the punched statistics: job, pass, station_id, statistic,
     other_station_id, month, value."""
-    return _read(data, STATISTICS_COLUMNS, _STATISTICS_TYPES)
+    return _read(data, _STATISTICS)
 
 
 def read_validation(data):
     """The CSV of a validation page: statistic, station, with_station, month,
     exceedance_percent, source, trace, quantile, value."""
-    frame = _read(data, VALIDATION_COLUMNS, _VALIDATION_TYPES)
-    return frame
+    return _read(data, _VALIDATION)

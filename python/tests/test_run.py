@@ -150,17 +150,20 @@ def test_tables_keep_their_types_whatever_the_rows():
         b"1,1,NA,generated,3,1,10,0.5\n")
     assert flows.station_id.tolist() == ["09095500", "NA"]
     assert flows.period.tolist()[1] == 3 and pd.isna(flows.period[0])
-    assert str(flows.period.dtype) == "Int64" and flows.flow.dtype == np.float64
+    assert flows.dtypes.astype(str).to_dict() == {
+        "job": "int64", "pass": "int64", "station_id": "object", "kind": "object",
+        "period": "Int64", "year": "int64", "month": "int64", "flow": "float64"}
     # In parts on several threads, the rows are those of the whole in their order.
     table = ("job,pass,station_id,kind,period,year,month,flow\n" + "".join(
         f"1,{p},{s},{k},{'' if k != 'generated' else y // 3 + 1},{y},{m},{y * m / 8}\n"
         for p in (1, 2) for s in ("09095500", "NA") for k in ("recorded", "generated")
         for y in range(1, 9) for m in range(1, 13))).encode()
-    whole = parallel.read_csv(table, tables._FLOW_TYPES, part_bytes=len(table))
+    types = tables._FLOWS[0]
+    whole = pd.DataFrame(parallel.read_csv(table, types, part_bytes=len(table)))
     if parallel.processors() > 1:
         for part_bytes in (1, 700, len(table) // 3):
             pd.testing.assert_frame_equal(
-                parallel.read_csv(table, tables._FLOW_TYPES, part_bytes=part_bytes), whole)
+                pd.DataFrame(parallel.read_csv(table, types, part_bytes=part_bytes)), whole)
     assert len(whole) == 768 and whole.period.isna().sum() == 384
     with pytest.raises(ValueError, match="unexpected columns"):
         flowsynth.read_flows(b"station_id,year,month,flow\n1,1950,1,2\n")
