@@ -67,7 +67,7 @@ bash scripts/check-python-example.sh build/gcc
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON \
   >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_deck
+cmake --build build/fuzz -j "$jobs" --target fuzz_deck fuzz_to_deck fuzz_describe
 fuzz=build/fuzz/fuzz/fuzz_deck
 findings=build/fuzz/findings
 scratch=$(mktemp -d)
@@ -76,7 +76,7 @@ mkdir -p "$findings" "$scratch/corpus"
 fuzz_run() {
   if ! "$fuzz" -artifact_prefix="$findings/" "$@" >"$scratch/fuzz.log" 2>&1; then
     tail -n 60 "$scratch/fuzz.log"
-    echo "fuzz_deck found a fault; the deck is in $findings/" >&2
+    echo "$(basename "$fuzz") found a fault; the input is in $findings/" >&2
     exit 1
   fi
 }
@@ -89,3 +89,19 @@ if [ "$runs" -gt 0 ]; then
     "$scratch/corpus" fuzz/corpus
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$scratch/fuzz.log"
 fi
+
+# The deck writer (fuzz_to_deck, seeds fuzz/corpus_to_deck: choice bytes and a CSV table) and the
+# description of decks (fuzz_describe, seeds fuzz/corpus): each seed once, then a short run.
+for target in fuzz_to_deck:fuzz/corpus_to_deck fuzz_describe:fuzz/corpus; do
+  name=${target%%:*}
+  seeds=${target#*:}
+  fuzz=build/fuzz/fuzz/$name
+  fuzz_run -runs=1 "$seeds"/*
+  echo "$name: replayed the $(ls "$seeds" | wc -l) seeds"
+  if [ "$runs" -gt 0 ]; then
+    mkdir -p "$scratch/corpus-$name"
+    fuzz_run -seed=1 -runs="$runs" -max_len=8192 -timeout=10 -print_final_stats=1 \
+      "$scratch/corpus-$name" "$seeds"
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$scratch/fuzz.log"
+  fi
+done

@@ -9,6 +9,7 @@
 
 #include "csvcards/csv.h"
 #include "csvcards/numbers.h"
+#include "describe/describe.h"
 #include "readback/run_cards.h"
 #include "records/errors.h"
 
@@ -704,8 +705,11 @@ int run_cards_command(const std::vector<std::string>& args, OutUnit& out, std::s
   try {
     if (cmd.kind == Command::Kind::ToDeck) return write_deck(cmd, out, msg, err);
     if (cmd.kind == Command::Kind::Describe) {
-      *err += std::string(kProgram) + ": describe is not in this build yet\n";
-      return kExitUsage;
+      InUnit deck = InUnit::open(1, cmd.file);
+      std::string text;
+      const describe::Prediction p = describe::describe_deck(deck, cmd.file, &text);
+      out.records(text);
+      return p.status;
     }
     if (cmd.kind == Command::Kind::ToCards) {
       InUnit in = InUnit::open(0, cmd.file, InUnit::kLongLine);

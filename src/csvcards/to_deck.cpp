@@ -16,8 +16,6 @@ namespace {
 const Layout kIntegerCard("(1X,I7,9I8)");
 constexpr int kFactorWidth = 8;      // a factor of the ratio card: F8.0
 constexpr int kTitleColumns = 79;    // columns 2-80 of a title card
-constexpr int kMaxCombinations = 2;  // NCOMB
-constexpr int kMaxGroups = 5;        // tandem groups, consistency tests, stations of a group
 
 void integer_card(OutUnit& deck, const std::vector<std::int64_t>& v) {
   write_integers(deck, kIntegerCard, v.data(), static_cast<int>(v.size()));

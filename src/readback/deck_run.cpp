@@ -15,15 +15,6 @@
 namespace flowsynth::readback {
 namespace {
 
-// The report of the run in memory: not needed, never kept.
-class DiscardOut : public OutUnit {
- public:
-  DiscardOut() : OutUnit(3, "report") {}
-
- protected:
-  void emit(const char*, std::size_t) override {}
-};
-
 // The card output of the run in memory: only the number of cards it has punched.
 class CountingOut : public OutUnit {
  public:
@@ -41,6 +32,117 @@ class CountingOut : public OutUnit {
  private:
   long cards_ = 0;
 };
+
+// The report of the run in memory, for a description of the deck: its size, and the titles of
+// the sections it prints, in order, each once a job. The text itself is not kept.
+class SizedReport : public OutUnit {
+ public:
+  SizedReport() : OutUnit(3, "report") {}
+  long lines() {
+    flush();
+    return lines_;
+  }
+  long bytes() {
+    flush();
+    return bytes_;
+  }
+  // The section titles printed since the last take.
+  std::vector<std::string> take_sections() {
+    flush();
+    return std::move(sections_);
+  }
+
+ protected:
+  void emit(const char* p, std::size_t n) override {
+    bytes_ += static_cast<long>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] != '\n') {
+        if (line_.size() < 64) line_.push_back(p[i]);
+        continue;
+      }
+      ++lines_;
+      title(line_);
+      line_.clear();
+    }
+  }
+
+ private:
+  void title(const std::string& line) {
+    static const char* const kTitles[] = {
+        "MAXIMUM VOLUMES OF RECORDED FLOWS",   "FREQUENCY STATISTICS AFTER ADJUSTMENTS",
+        "ADJUSTED FREQUENCY STATISTICS",       "FREQUENCY STATISTICS",
+        "RAW CORRELATION COEFFICIENTS",        "CONSISTENT CORRELATION MATRIX",
+        "RECORDED AND RECONSTITUTED FLOWS",    "MAXIMUM VOLUMES FOR PERIOD",
+        "GENERALIZED STATISTICS"};
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || at > 2) return;
+    for (const char* t : kTitles) {
+      if (line.compare(at, std::strlen(t), t) != 0) continue;
+      if (std::find(seen_.begin(), seen_.end(), t) == seen_.end()) {
+        seen_.push_back(t);
+        sections_.push_back(t);
+      }
+      return;
+    }
+  }
+  long lines_ = 0, bytes_ = 0;
+  std::string line_;
+  std::vector<std::string> sections_, seen_;
+
+ public:
+  void new_job() { seen_.clear(); }
+};
+
+// The facts of a job at its job-control cards.
+JobFacts job_facts(const Job& J) {
+  JobFacts f;
+  f.control = {J.IYRA + 1, J.IMNTH + 1, J.IANAL, J.MXRCS, J.NYRG,  J.NYMXG, J.NPASS, J.IPCHQ, J.IPCHS,
+               J.NSTA,     J.NCOMB,     J.NTNDM, J.NCSTY, J.IGNRL, J.NPROJ, J.IYRPJ, J.MTHPJ, J.LYRPJ};
+  f.control_card = J.JCCARD;
+  return f;
+}
+
+// The station of a slot of the pass, or 0 for a slot that holds none.
+int station_of_slot(const Job& J, int slot) {
+  return slot >= 1 && slot <= J.NSTA ? J.ISTA(slot) : 0;
+}
+
+// The stations and groups of a pass, once its flow cards are read.
+JobFacts::Pass pass_facts(const Job& J) {
+  JobFacts::Pass p;
+  for (int s = J.KFIRST; s <= J.NSTA; ++s) {
+    JobFacts::Station st;
+    st.number = J.ISTA(s);
+    for (int iy = 1; iy <= J.NYRS; ++iy)
+      for (int m = 1; m <= 12; ++m) {
+        if (J.Q(month_index(iy, m), s) > -1.0F) {
+          ++st.recorded;
+          if (st.first_year == 0) st.first_year = J.IYRA + iy;
+          st.last_year = J.IYRA + iy;
+        } else {
+          ++st.missing;
+        }
+      }
+    p.stations.push_back(st);
+  }
+  for (int m = 1; m <= J.NCOMB && m <= 2; ++m) {
+    JobFacts::Combination c;
+    for (int l = 1; l <= J.NSTCMB(m) && l <= 5; ++l) {
+      c.stations.push_back(station_of_slot(J, J.KCOMB(m, l)));
+      c.factors.push_back(J.RATIO(m, l));
+    }
+    p.combinations.push_back(c);
+  }
+  for (int t = 1; t <= J.NTNDM && t <= 5; ++t) {
+    JobFacts::Tandem g;
+    g.down = station_of_slot(J, J.IDSTA(t));
+    for (int l = 1; l <= J.NUSTA(t) && l <= 5; ++l) g.up.push_back(J.IUSTA(t, l));
+    p.tandems.push_back(g);
+  }
+  for (int j = 1; j <= J.NCSTY && j <= 5; ++j)
+    p.tests.emplace_back(station_of_slot(J, J.INDEP(j)), station_of_slot(J, J.IDEP(j)));
+  return p;
+}
 
 // Columns 2-80 of a title card: the first word holds columns 2-4 and a blank.
 std::string title_text(const Job& J, int row) {
@@ -170,6 +272,43 @@ bool ends_job(const std::string& line, int job) {
   std::abort();
 }
 
+// Where the job's generation would start.
+void generation_facts(DeckRun& run, const Job& J, const std::vector<GenerationStart::Pass>& passes) {
+  if (run.facts.empty() || (J.NPASS > 1 && J.IPASS < J.NPASS)) return;
+  JobFacts& f = run.facts.back();
+  f.generates = true;
+  f.generation = generated_section(J, 0, passes, -1).generation;
+}
+
+// After a stage: what the run said, and the report so far, for the job or for the run's end.
+void report_facts(DeckRun& run, const Job& J, Stage stage, const std::vector<std::string>& said,
+                  SizedReport& report) {
+  const bool in_job = !run.facts.empty() && stage != Stage::RunEnd;
+  std::vector<std::string>& to = in_job ? run.facts.back().said : run.said;
+  to.insert(to.end(), said.begin(), said.end());
+  if (stage == Stage::RunEnd) {
+    run.ending_card = J.JCCARD - 3;
+    long lines = 0, bytes = 0;
+    for (const JobFacts& f : run.facts) {
+      lines += f.report_lines;
+      bytes += f.report_bytes;
+    }
+    run.ending_report_lines = report.lines() - lines;
+    run.ending_report_bytes = report.bytes() - bytes;
+    return;
+  }
+  if (run.facts.empty()) return;
+  JobFacts& f = run.facts.back();
+  long lines = 0, bytes = 0;
+  for (std::size_t i = 0; i + 1 < run.facts.size(); ++i) {
+    lines += run.facts[i].report_lines;
+    bytes += run.facts[i].report_bytes;
+  }
+  f.report_lines = report.lines() - lines;
+  f.report_bytes = report.bytes() - bytes;
+  for (std::string& t : report.take_sections()) f.sections.push_back(std::move(t));
+}
+
 }  // namespace
 
 DeckRun run_deck(InUnit& deck) {
@@ -177,7 +316,7 @@ DeckRun run_deck(InUnit& deck) {
   auto job = std::make_unique<Job>();
   Job& J = *job;
   std::memcpy(J.STAMP, " 1-JAN-2000 00:00:00.00", 23);  // the report is not kept
-  DiscardOut report;
+  SizedReport report;
   CountingOut cards;
   NotesOut notes;
   Units io;
@@ -214,6 +353,7 @@ DeckRun run_deck(InUnit& deck) {
             regression_setup(J, io);
             note_pass();
             passes.push_back(pass_stations(J));
+            generation_facts(run, J, passes);
             if (J.NPASS <= 1 || J.IPASS >= J.NPASS) {
               if (J.IPCHQ > 0)
                 run.sections.push_back(
@@ -236,6 +376,8 @@ DeckRun run_deck(InUnit& deck) {
         current = &run.jobs.back();
         record_of_pass1 = -1;
         passes.clear();
+        run.facts.push_back(job_facts(J));
+        report.new_job();
       }
       if (from == Stage::PassStart && done) {
         for (int m = 1; m <= 12; ++m) current->months[static_cast<std::size_t>(m - 1)] = J.MONTH(m);
@@ -244,6 +386,7 @@ DeckRun run_deck(InUnit& deck) {
           current->last_year = J.IYRA + J.NYRS;
         }
         note_pass();
+        if (J.IANAL > 0) run.facts.back().passes.push_back(pass_facts(J));
       }
       const long punched = cards.cards() - before;
       if (from == Stage::T7 && J.IPCHQ > 0) {
@@ -264,13 +407,16 @@ DeckRun run_deck(InUnit& deck) {
       }
       // Why the run ends its job early, as it says on standard error; not its other notes
       // (values printed as asterisks, stations deleted, the cards after the ending job).
-      for (const std::string& said : notes.take())
-        if (current != nullptr && ends_job(said, current->job))
-          current->ended += (current->ended.empty() ? "" : "; ") + said;
+      const std::vector<std::string> said = notes.take();
+      for (const std::string& line : said)
+        if (current != nullptr && ends_job(line, current->job))
+          current->ended += (current->ended.empty() ? "" : "; ") + line;
+      report_facts(run, J, stage, said, report);
     }
   } catch (const FatalError& e) {
     run.run_end = e.text;
   }
+  run.jobs_cut = J.NJCUT;
   return run;
 }
 

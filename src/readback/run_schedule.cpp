@@ -39,6 +39,8 @@ GenerationSchedule::GenerationSchedule(const GenerationStart& start)
   const bool nothing = start_.passes.empty() || (start_.NPASS >= 2 && start_.NPROJ > 0) ||
                        (start_.NPASS >= 2 && static_cast<int>(start_.passes.size()) < start_.NPASS);
   step_ = nothing ? Step::kEnd : start_.NPROJ > 0 ? Step::kProjection : Step::kWarmUp;
+  cut_short_ = !start_.passes.empty() && start_.NPASS >= 2 && start_.NPROJ > 0 &&
+               static_cast<int>(start_.passes.size()) >= start_.NPASS;
 }
 
 bool GenerationSchedule::next(ListedPass* listed) {
@@ -53,6 +55,7 @@ bool GenerationSchedule::next(ListedPass* listed) {
         break;
       case Step::kProjection:
         if (!projection_years(g, &IYBEG_, &NYPER_, &ITLAST_, &IYEAR_)) {
+          cut_short_ = true;
           step_ = Step::kEnd;
           break;
         }
@@ -74,6 +77,7 @@ bool GenerationSchedule::next(ListedPass* listed) {
       case Step::kList: {
         // A period longer than the flow table ends the job at its generation.
         if (NYPER_ > kMaxYears) {
+          cut_short_ = true;
           step_ = Step::kEnd;
           break;
         }

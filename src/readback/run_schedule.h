@@ -46,6 +46,10 @@ class GenerationSchedule {
 
   // The next pass the listing writes; false when the job's generation has ended.
   bool next(ListedPass* listed);
+  // Once next() is false: true when the job ends its generation short of NYRG, with a message
+  // (projections in a job of several passes, a projection outside the record, a period longer
+  // than the flow table), which makes the job one cut short.
+  bool cut_short() const { return cut_short_; }
 
  private:
   enum class Step { kWarmUp, kProjection, kNextPeriod, kList, kPeriodLength, kNextPass, kEnd };
@@ -53,6 +57,7 @@ class GenerationSchedule {
   Step step_;
   int NYRG_, IPASS_ = 1, IPER_ = 0, IYBEG_ = 1, ITLAST_ = 0, NYPER_ = 0, IYEAR_ = 0, IYRB_ = 0;
   int period_years_ = 0;
+  bool cut_short_ = false;
 };
 
 // The projection start of a job: the year indices IYBEG of IYRPJ and NYPER of LYRPJ, the last
