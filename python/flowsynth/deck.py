@@ -104,14 +104,14 @@ class Deck:
         Path(path).write_text(self.text, encoding="latin-1")
 
     def describe(self):
-        """The description of the deck in words (flowsynth-cards describe), whatever the run
-        of the deck would give."""
+        """The description of the deck in words (flowsynth-cards describe): what it asks for,
+        job by job, and what its run will do, refuse or drop, ending with the exit status the
+        run will give; the deck is named as run() names it (its file's name, or deck.dat)."""
+        name = (self.path.stem if self.path is not None else "deck") + ".dat"
         with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
-            path = self.path
-            if path is None:
-                path = Path(scratch) / "deck.dat"
-                self.save(path)
-            _, out, _ = programs.call(programs.CARDS, ["describe", path], accept=(0, 1, 2, 3))
+            (Path(scratch) / name).write_text(self.text, encoding="latin-1")
+            _, out, _ = programs.call(programs.CARDS, ["describe", name], accept=(0, 1, 2),
+                                      cwd=scratch)
         return out.decode("latin-1")
 
     def run(self, folder=None, name=None):

@@ -40,6 +40,19 @@ needs_deck_writer = pytest.mark.skipif(not has_deck_writer(),
                                        reason="flowsynth-cards has no to-deck")
 
 
+def describes():
+    """Whether the installed flowsynth-cards describes decks."""
+    try:
+        path = programs.program_path(programs.CARDS)
+    except flowsynth.FlowsynthError:
+        return False
+    return subprocess.run([path, "describe", str(ROOT / "examples" / "basin.dat")],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+needs_describe = pytest.mark.skipif(not describes(), reason="flowsynth-cards has no describe")
+
+
 @pytest.fixture(scope="session")
 def colorado():
     """The bundled example's run, shared by the tests that only read it."""

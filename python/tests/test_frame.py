@@ -11,7 +11,7 @@ import pytest
 import flowsynth
 from flowsynth import programs
 from conftest import (COLORADO, COLORADO_SCALE, COLORADO_STATIONS, DECKS, masked,
-                      needs_deck_writer)
+                      needs_deck_writer, needs_describe)
 
 pytestmark = needs_deck_writer
 
@@ -85,3 +85,25 @@ def test_a_refused_choice_names_its_option(choice, says):
     assert (error.program, error.status, error.file, error.line) == (
         "flowsynth-cards", 64, None, None)
     assert error.message.startswith("flowsynth-cards: ") and says in error.message
+
+
+@needs_describe
+def test_describe_tells_the_same_for_the_frame_and_the_file():
+    from_file = flowsynth.Deck.from_file(COLORADO / "colorado.dat").describe().splitlines()
+    from_frame = flowsynth.Deck.from_frame(colorado_frame(), **COLORADO_CHOICES).describe()
+    assert from_file[0].startswith("The deck colorado.dat: 1 job")
+    assert from_frame.splitlines()[1:] == from_file[1:]
+    assert from_frame.startswith("The deck deck.dat: 1 job")
+    assert from_file[-1].startswith("Exit status 0")
+
+
+@needs_describe
+@pytest.mark.parametrize("deck, says", [
+    ("abandoned.dat", ["card 7: year 1949 is before the analysis period", "Exit status 1"]),
+    ("bad_field.dat", ['"  13,2" is not a number', "Exit status 2"]),
+])
+def test_describe_tells_what_the_run_will_refuse(deck, says):
+    # The run's exit status is told, not raised.
+    text = flowsynth.Deck.from_file(DECKS / deck).describe()
+    for words in says:
+        assert words in text
