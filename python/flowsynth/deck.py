@@ -40,7 +40,8 @@ class Deck:
         run's flows come back in the CSV's identifiers and units; without them the flows carry
         the card station numbers and card units."""
         path = Path(path)
-        return cls(path.read_text(encoding="latin-1"), path, stations, scale)
+        # The cards as they are in the file, line ends and all.
+        return cls(path.read_bytes().decode("latin-1"), path, stations, scale)
 
     @classmethod
     def from_frame(cls, frame, *, opening_month, stations=None, scale=None, first_year=None,
@@ -101,7 +102,7 @@ class Deck:
 
     def save(self, path):
         """Writes the deck to the file PATH."""
-        Path(path).write_text(self.text, encoding="latin-1")
+        Path(path).write_bytes(self.text.encode("latin-1"))
 
     def describe(self):
         """The description of the deck in words (flowsynth-cards describe): what it asks for,
@@ -109,7 +110,7 @@ class Deck:
         run will give; the deck is named as run() names it (its file's name, or deck.dat)."""
         name = (self.path.stem if self.path is not None else "deck") + ".dat"
         with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
-            (Path(scratch) / name).write_text(self.text, encoding="latin-1")
+            (Path(scratch) / name).write_bytes(self.text.encode("latin-1"))
             _, out, _ = programs.call(programs.CARDS, ["describe", name], accept=(0, 1, 2),
                                       cwd=scratch)
         return out.decode("latin-1")

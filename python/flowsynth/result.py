@@ -7,7 +7,6 @@ import warnings
 from pathlib import Path
 
 from . import programs, tables
-from .programs import FlowsynthError
 
 
 class FlowsynthWarning(UserWarning):
@@ -49,7 +48,8 @@ class Result:
     def report(self):
         """The text of the printed report (each page opens with a form feed)."""
         if self._report is None:
-            self._report = self.report_path.read_text(encoding="latin-1")
+            # As written, byte for byte: no translation of line ends.
+            self._report = self.report_path.read_bytes().decode("latin-1")
         return self._report
 
     def _conversion(self):
@@ -61,8 +61,8 @@ class Result:
         return options
 
     def _read_cards(self):
-        # The flows go to a file, not a pipe: 20 MB of a 10,000-year run pass through a pipe's
-        # 64 kB at a time, which takes longer than the conversion itself.
+        # The flows go to a file, not a pipe: the 19 MB of a 10,000-year run's flows passed
+        # through a pipe 64 kB at a time took as long again as the conversion itself.
         with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
             flows, statistics = Path(scratch) / "flows.csv", Path(scratch) / "statistics.csv"
             with open(flows, "wb") as out:
@@ -131,7 +131,7 @@ def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale
     folder.mkdir(parents=True, exist_ok=True)
     deck, report, cards = (folder / f"{name}{suffix}" for suffix in (".dat", ".rpt", ".crd"))
     if own_file is None or not (deck.exists() and deck.samefile(own_file)):
-        deck.write_text(text, encoding="latin-1")
+        deck.write_bytes(text.encode("latin-1"))
     # The program runs in the folder and is given the files' own names: a file name holds at
     # most 80 characters, as a console answer does.
     status, _, notes = programs.call(
@@ -142,4 +142,4 @@ def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale
     return Result(folder, deck, report, cards, status, notes, stations, scale, keep)
 
 
-__all__ = ["Result", "FlowsynthWarning", "FlowsynthError", "validate", "run_deck"]
+__all__ = ["Result", "FlowsynthWarning", "validate", "run_deck"]
