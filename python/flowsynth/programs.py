@@ -69,9 +69,12 @@ class FlowsynthError(Exception):
         super().__init__(self.message)
 
     def __str__(self):
-        if self.status is None:
-            return self.message
-        return f"{self.message}\n({self.program} exit status {self.status})"
+        text = self.message
+        if self.row is not None:
+            text += f"\n(the DataFrame's row {self.row!r})"
+        if self.status is not None:
+            text += f"\n({self.program} exit status {self.status})"
+        return text
 
 
 # "flowsynth: unit 1 (basin.dat), card 37, columns ..." and

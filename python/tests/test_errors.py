@@ -74,6 +74,7 @@ def test_an_error_names_program_status_and_place(tmp_path, provoke, program, sta
         assert text in error.message
     assert error.message.startswith(program + ":")
     assert error.message in str(error)
+    assert (f"the DataFrame's row {row}" in str(error)) == (row is not None)
 
 
 def test_a_flowsynth_error_holds_the_failure_not_the_notes_before_it():
