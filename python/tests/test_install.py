@@ -18,7 +18,10 @@ pytestmark = pytest.mark.skipif(not BUILD, reason="FLOWSYNTH_BUILD names no buil
 
 def _site_folder():
     cache = Path(BUILD, "CMakeCache.txt").read_text()
-    return re.search(r"^FLOWSYNTH_PYTHON_DIR:PATH=(.*)$", cache, re.M).group(1)
+    found = re.search(r"^FLOWSYNTH_PYTHON_DIR:PATH=(.+)$", cache, re.M)
+    if not found:
+        pytest.fail(f"{BUILD} was configured without the Python package (no python3 with pandas)")
+    return found.group(1)
 
 
 def test_the_installed_package_runs_the_installed_example(tmp_path):
