@@ -1,6 +1,8 @@
 """A large CSV table parsed in parts side by side: the parser of pandas releases the
-interpreter's lock while it splits and converts fields, so that the parts of a 10,000-year
-run's flows (600,000 rows) on four threads take about half the time of the whole on one.
+interpreter's lock while it splits fields and converts numbers (not while it makes the text
+fields' objects), so that the parts of a 10,000-year run's flows (600,000 rows) on four
+threads took from half to four fifths of the time of the whole on one, as busy as the
+machine was.
 
 The only code of the package with threads: it reads the bytes and the column types handed to
 it, and the caller waits for every part.
