@@ -11,6 +11,8 @@
 # processor time of the run on three processors against the run on one. Then the validation
 # report of a 10,000-year run of the Colorado example against the run's time, and
 # flowsynth-cards to-csv --deck of the 100,000-year run's card file against the run's time.
+# Then the flows of a 10,000-year run read into a DataFrame by the Python package, against the
+# run.
 # Not part of the test suite: it takes two to three minutes.
 # Usage: bash bench/run.sh [RUNS]   (RUNS: runs per deck, 9 by default; 3 for 100,000 years)
 #   BENCH_CPUS: the three processors to run on (by default the last three the process may use);
@@ -246,4 +248,20 @@ if [ "${STATUS[bench-100k]}" -eq 0 ]; then
     "$(tail -n 1 "$work/rusage")"
   to_csv_rounds "all processors:" all
   to_csv_rounds "one processor:" "$one"
+fi
+
+# The Python package (python/flowsynth): the flows of a 10,000-year run of bench.dat read into a
+# DataFrame (Result.flows: to-csv --deck and the parsing of its table) against the time of the
+# run itself, both from Python, on all processors and confined to one (aim: below 10 x). It
+# needs an interpreter with pandas: Debian's, not necessarily python3 on PATH.
+echo
+python=/usr/bin/python3
+if [ -x "$python" ] && "$python" -c 'import pandas, numpy' 2>/dev/null; then
+  for cpus in all "$one"; do
+    printf '%-16s ' "$([ "$cpus" = all ] && echo 'all processors:' || echo 'one processor:')"
+    FLOWSYNTH_BIN=$(dirname "$program") PYTHONPATH=$PWD/python PYTHONDONTWRITEBYTECODE=1 \
+      confined "$cpus" "$python" bench/python_flows.py bench/bench.dat "$runs"
+  done
+else
+  echo "no /usr/bin/python3 with pandas and numpy: no benchmark of the Python package"
 fi

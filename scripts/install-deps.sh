@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build (`build`) or the build and the whole test command
-# (`test`) need, the ones missing only; nothing when everything is there. Installing needs root
-# and apt-get; without them the missing packages are named and the script fails.
-# Usage: bash scripts/install-deps.sh build|test
+# (`test`) need, or the Python package with what `pip install ./python` into a virtual
+# environment needs offline (`python`), the ones missing only; nothing when everything is
+# there. Installing needs root and apt-get; without them the missing packages are named and the
+# script fails.
+# Usage: bash scripts/install-deps.sh build|test|python
 set -euo pipefail
 want=${1:-build}
 need=()
@@ -12,7 +14,21 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # cpack's Debian package finds the programs' libraries with `file`.
 command -v file >/dev/null || need+=(file)
+# Debian's interpreter, which the Debian packages of pandas and numpy serve (python3 on PATH may
+# be another one).
+py=/usr/bin/python3
+has_module() { [ -x "$py" ] && "$py" -c "import $1" 2>/dev/null; }
+if [ "$want" = test ] || [ "$want" = python ]; then
+  [ -x "$py" ] || need+=(python3)
+  has_module pandas || need+=(python3-pandas)
+  has_module numpy || need+=(python3-numpy)
+  # The package installed into a virtual environment from the source tree, with no index.
+  has_module setuptools || need+=(python3-setuptools)
+  has_module pip || need+=(python3-pip)
+  has_module ensurepip || need+=(python3-venv)
+fi
 if [ "$want" = test ]; then
+  has_module pytest || need+=(python3-pytest)
   command -v clang++ >/dev/null || need+=(clang)
   # The run-times of AddressSanitizer and ThreadSanitizer.
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite three times: with GCC, with Clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and with Clang's Release build; between them the chain's test
-# under ThreadSanitizer; then the fuzzing targets. The project's own builds treat every warning
-# as an error (FLOWSYNTH_WERROR); a user's build does not.
+# under ThreadSanitizer; then the Python package's tests and the fuzzing targets. The project's
+# own builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -60,6 +60,13 @@ cmake -S . -B build/clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_WERROR=ON >/dev/null
 cmake --build build/clang-release -j "$jobs"
 ctest --test-dir build/clang-release --output-on-failure -j "$jobs"
+
+# The Python package's tests (pytest on Debian's interpreter, which has Debian's pandas; python3
+# on PATH may be another) against the programs of the GCC build, whose installation they try
+# too; then the README's Python example in a fresh clone's virtual environment.
+FLOWSYNTH_BIN=$PWD/build/gcc FLOWSYNTH_BUILD=$PWD/build/gcc PYTHONPATH=$PWD/python \
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+bash scripts/check-python-example.sh build/gcc
 
 # The fuzzing targets (Clang, libFuzzer with both sanitizers), one line each below: the target,
 # its seeds, the inputs that fuzzing once found (each replayed once), the inputs' longest length
