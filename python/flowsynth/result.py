@@ -93,11 +93,11 @@ class Result:
 
     def validate(self, page, csv=None, job=None):
         """Writes the validation page PAGE (one HTML file) of the run and returns the numbers it
-        draws as a DataFrame: statistic, station, with_station (the stations as in `flows`,
-        where the page names the card stations), month, exceedance_percent, source
-        (recorded, trace or traces), trace, quantile, value (in card units). CSV names a
-        file to keep the page's own table in too; JOB the job to compare (by default the
-        first that generated flows)."""
+        draws as a DataFrame: job, statistic, station, with_station (the stations as in
+        `flows`, where the page names the card stations), month, exceedance_percent, source
+        (recorded, target: the statistic the generation was built from, trace or traces),
+        trace, quantile, value (in card units). CSV names a file to keep the page's own table
+        in too; JOB the job to compare (by default every job that generated flows)."""
         return validate(self, page, csv=csv, job=job)
 
 
@@ -132,8 +132,8 @@ def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale
     deck, report, cards = (folder / f"{name}{suffix}" for suffix in (".dat", ".rpt", ".crd"))
     if own_file is None or not (deck.exists() and deck.samefile(own_file)):
         deck.write_bytes(text.encode("latin-1"))
-    # The program runs in the folder and is given the files' own names: a file name holds at
-    # most 80 characters, as a console answer does.
+    # The program runs in the folder and is given the files' own names, which its messages
+    # then show.
     status, _, notes = programs.call(
         programs.FLOWSYNTH, [deck.name, "-o", report.name, "-c", cards.name], accept=(0, 1),
         cwd=folder, stdout=None)

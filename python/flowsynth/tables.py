@@ -24,7 +24,7 @@ _FLOWS = ({"job": np.int64, "pass": np.int64, "station_id": object, "kind": obje
 _STATISTICS = ({"job": np.int64, "pass": np.int64, "station_id": object, "statistic": object,
                 "other_station_id": object, "month": np.float64, "value": np.float64},
                {"month"})
-_VALIDATION = ({"statistic": object, "station": object, "with_station": object,
+_VALIDATION = ({"job": np.int64, "statistic": object, "station": object, "with_station": object,
                 "month": np.float64, "exceedance_percent": np.float64, "source": object,
                 "trace": np.float64, "quantile": np.float64, "value": np.float64},
                {"month", "trace"})
@@ -75,6 +75,6 @@ def read_statistics(data):
 
 
 def read_validation(data):
-    """The CSV of a validation page: statistic, station, with_station, month,
-    exceedance_percent, source, trace, quantile, value."""
+    """The CSV of a validation page: job, statistic, station, with_station, month,
+    exceedance_percent, source (recorded, target, trace or traces), trace, quantile, value."""
     return _read(data, _VALIDATION)

@@ -52,7 +52,7 @@ CASES = [
                  ["analysis_only.crd, line 3: ", "station 103"], "analysis_only.crd", 3, None,
                  id="flowsynth-cards to-csv"),
     pytest.param(_validate_without_generated_flows, "flowsynth-validate", 2,
-                 ["no job with flow cards generated flows"], None, None, None,
+                 ["no job generated flows"], None, None, None,
                  id="flowsynth-validate"),
     pytest.param(_deck_from_a_frame_with_a_bad_flow, "flowsynth-cards", 2,
                  ["line 7: ", "15000000"], "flows.csv", 7, 105, id="flowsynth-cards to-deck",
