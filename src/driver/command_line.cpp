@@ -88,6 +88,9 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine* cmd, 
 
   CLI::App app;
   app.set_help_flag();  // --help is this program's own text, with the exit statuses
+  // "/data/basin.dat" is a file on every platform, never an option (CLI11 reads "/x" as one on
+  // Windows unless told not to).
+  app.allow_windows_style_options(false);
   std::string deck, report, cards, report_option, cards_option;
   bool help = false, version = false;
   CLI::Option* deck_arg = app.add_option("DECK", deck);
