@@ -22,7 +22,9 @@ std::string unit_label(int number, const std::string& name) {
 
 void OutUnit::make_room() {
   if (block_ == nullptr) {
-    block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+    // Left uninitialised, as records overwrite it (new without (); libc++ 14 lacks
+    // make_unique_for_overwrite).
+    block_.reset(new char[kBlock]);
   } else {
     drain();
   }
