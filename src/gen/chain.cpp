@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "gen/gen_listing.h"
 #include "gen/generation.h"
+#include "platform/processors.h"
 
 namespace flowsynth {
 
@@ -47,13 +44,8 @@ struct GenerationChain::Period {
 
 int default_generation_threads() {
   int n = static_cast<int>(std::thread::hardware_concurrency());
-#if defined(__linux__)
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int count = CPU_COUNT(&allowed);
+  if (const int count = platform::affinity_processors(); count > 0)
     n = n > 0 ? std::min(n, count) : count;
-  }
-#endif
   if (n <= 1) return 0;
   return std::min(n, GenerationChain::kMostThreads);
 }

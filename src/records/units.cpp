@@ -1,13 +1,12 @@
 #include "records/units.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "records/errors.h"
 
 namespace flowsynth {
@@ -214,10 +213,7 @@ bool InUnit::next(std::string_view* line) {
 
 long long InUnit::count_rest_not_blank() {
   // A deck on a terminal or a pipe may never end: only a file or a text in memory is counted.
-  if (f_ != nullptr) {
-    struct stat st {};
-    if (fstat(fileno(f_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  }
+  if (f_ != nullptr && !platform::stream_is_regular(f_)) return 0;
   long long n = 0;
   std::string_view line;
   while (next(&line))
@@ -226,28 +222,26 @@ long long InUnit::count_rest_not_blank() {
 }
 
 bool InUnit::file_identity(std::uint64_t* device, std::uint64_t* inode) const {
-  struct stat st {};
-  if (f_ == nullptr || fstat(fileno(f_), &st) != 0) return false;
-  *device = static_cast<std::uint64_t>(st.st_dev);
-  *inode = static_cast<std::uint64_t>(st.st_ino);
+  platform::FileId id;
+  if (!platform::stream_identity(f_, &id)) return false;
+  *device = id.device;
+  *inode = id.inode;
   return true;
 }
 
 FilePlace file_place(const std::string& path) {
   FilePlace p;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  platform::FileId id;
+  if (platform::path_identity(path, &id)) {
     p.exists = p.known = true;
   } else {
     const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     p.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (::stat(folder.c_str(), &st) != 0) return p;
+    if (!platform::path_identity(platform::folder_of(path), &id)) return p;
     p.known = true;
   }
-  p.device = static_cast<std::uint64_t>(st.st_dev);
-  p.inode = static_cast<std::uint64_t>(st.st_ino);
+  p.device = id.device;
+  p.inode = id.inode;
   return p;
 }
 

@@ -1,8 +1,5 @@
 #include "validate/command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "validate/comparison.h"
 #include "validate/page.h"
 #include "validate/parallel.h"
@@ -73,39 +71,10 @@ bool same_file(const std::string& a, const std::string& b) {
 // Writes `text` to a new file beside `path` and renames it to `path`, so that a failure never
 // leaves a part of a report where a whole one was.
 bool write_whole(const std::string& path, const std::string& text, std::string* why) {
-  const std::filesystem::path target(path);
-  std::string tmpl =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  if (target.parent_path().empty()) tmpl = "." + target.filename().string() + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    *why = path + ": cannot be written: " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *why = path + ": cannot be written: " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(name.data());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // The new file takes the permissions a newly created file would have, not mkstemp's 0600.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0 ||
-      std::rename(name.data(), path.c_str()) != 0) {
-    *why = path + ": cannot be written: " + std::strerror(errno);
-    ::unlink(name.data());
-    return false;
-  }
-  return true;
+  const platform::WriteFailure failed =
+      platform::replace_file(path, text, platform::creation_mode(), false, 0, 0);
+  if (failed) *why = path + ": cannot be written: " + std::strerror(failed.error);
+  return !failed;
 }
 
 std::string one_line(std::string s) {

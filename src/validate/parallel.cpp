@@ -1,20 +1,17 @@
 #include "validate/parallel.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "platform/processors.h"
+
 namespace flowsynth::validate {
 
 int usable_threads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int n = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
-  return std::clamp(n, 1, 16);
+  const int n = platform::affinity_processors();
+  return std::clamp(n > 0 ? n : 1, 1, 16);
 }
 
 void for_each_index(int n, int threads, const std::function<void(int)>& work) {
