@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "records/errors.h"
 
 namespace flowsynth {
@@ -235,8 +236,8 @@ FilePlace file_place(const std::string& path) {
   if (platform::path_identity(path, &id)) {
     p.exists = p.known = true;
   } else {
-    const std::size_t slash = path.rfind('/');
-    p.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The name as the file system compares names (on Windows, either case).
+    p.name = platform::name_key(platform::name_in_folder(path));
     if (!platform::path_identity(platform::folder_of(path), &id)) return p;
     p.known = true;
   }
