@@ -14,7 +14,9 @@ command -v g++ >/dev/null || need+=(g++)
 command -v file >/dev/null || need+=(file)
 if [ "$want" = test ]; then
   command -v clang++ >/dev/null || need+=(clang)
-  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a >/dev/null 2>&1 ||
+  # The run-times of AddressSanitizer and ThreadSanitizer.
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a \
+     /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.tsan-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-dev)
   command -v valgrind >/dev/null || need+=(valgrind)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite four times: with GCC, with Clang and libc++, with Clang
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and with Clang's Release build; between
-# them the Windows programs under Wine against the GCC build's; then the fuzzing target. The
-# project's own builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does
-# not.
+# them the Windows programs under Wine against the GCC build's, and the chain's test under
+# ThreadSanitizer; then the fuzzing targets. The project's own builds treat every warning as an
+# error (FLOWSYNTH_WERROR); a user's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -55,6 +55,16 @@ cmake --build build/clang-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/clang-san --output-on-failure -j "$jobs"
 
+# The chain of threads of the generation under ThreadSanitizer (Clang): the chain's test alone,
+# its runs on two and three threads against the job's thread on every deck it has; any report
+# of the sanitizer fails the command.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_TSAN=ON -DFLOWSYNTH_WERROR=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target flowsynth_chain_tests
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" build/tsan/tests/flowsynth_chain_tests \
+  --gtest_filter='GenerationChain.*:DefaultGenerationThreads.*' --gtest_brief=1
+echo "ThreadSanitizer: no report on the chain's test"
+
 # Clang's Release build as a user makes it, the clones of the vector loops included, with its
 # tests: the two compilers build the same program, and each gives the same results.
 cmake -S . -B build/clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -62,34 +72,47 @@ cmake -S . -B build/clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/clang-release -j "$jobs"
 ctest --test-dir build/clang-release --output-on-failure -j "$jobs"
 
-# The fuzzing target (Clang, libFuzzer with both sanitizers): every seed deck of fuzz/corpus and
-# every deck that fuzzing once found once, then a short fuzzing run from the seeds with a fixed
-# seed and a fixed number of inputs (FLOWSYNTH_FUZZ_RUNS, 30000 by default, about a minute; 0
-# skips it), so that the same commit always fuzzes the same decks. A finding fails the command
-# and is kept in build/fuzz/findings/ to be turned into a regression deck (tests/decks/fuzz_*.dat,
-# run by the test suite above).
+# The fuzzing targets (Clang, libFuzzer with both sanitizers), one line each below: the target,
+# its seeds, the inputs that fuzzing once found (each replayed once), the inputs' longest length
+# and the number of inputs of a short fuzzing run from the seeds with a fixed seed, so that the
+# same commit always fuzzes the same inputs (FLOWSYNTH_FUZZ_RUNS, when set, is that number for
+# every target; 0 skips the runs). A finding fails the command and is kept in build/fuzz/findings/
+# to be turned into a regression input (tests/decks/fuzz_*.dat for fuzz_deck,
+# fuzz/regressions/TARGET/ for the others) with a case of the test suite above.
+fuzz_targets=(
+  "fuzz_deck       fuzz/corpus            tests/decks/fuzz_*.dat        8192   30000"
+  "fuzz_csv_cards  fuzz/corpus_csv_cards  fuzz/regressions/csv_cards/*  16384  30000"
+  "fuzz_run_cards  fuzz/corpus_run_cards  fuzz/regressions/run_cards/*  16384  30000"
+)
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_FUZZ=ON -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON \
   >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_deck
-fuzz=build/fuzz/fuzz/fuzz_deck
+targets=()
+for line in "${fuzz_targets[@]}"; do read -r target _ <<<"$line"; targets+=("$target"); done
+cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
 findings=build/fuzz/findings
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$findings" "$scratch/corpus"
+mkdir -p "$findings"
 fuzz_run() {
-  if ! "$fuzz" -artifact_prefix="$findings/" "$@" >"$scratch/fuzz.log" 2>&1; then
+  if ! "build/fuzz/fuzz/$target" -artifact_prefix="$findings/" "$@" >"$scratch/fuzz.log" 2>&1; then
     tail -n 60 "$scratch/fuzz.log"
-    echo "fuzz_deck found a fault; the deck is in $findings/" >&2
+    echo "$target found a fault; the input is in $findings/" >&2
     exit 1
   fi
 }
-found=(tests/decks/fuzz_*.dat)
-fuzz_run -runs=1 fuzz/corpus/* "${found[@]}"
-echo "fuzz_deck: replayed the $(ls fuzz/corpus | wc -l) seed decks and ${#found[@]} found decks"
-runs=${FLOWSYNTH_FUZZ_RUNS:-30000}
-if [ "$runs" -gt 0 ]; then
-  fuzz_run -seed=1 -runs="$runs" -max_len=8192 -timeout=10 -print_final_stats=1 \
-    "$scratch/corpus" fuzz/corpus
-  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$scratch/fuzz.log"
-fi
+for line in "${fuzz_targets[@]}"; do
+  read -r target seeds found max_len runs <<<"$line"
+  runs=${FLOWSYNTH_FUZZ_RUNS:-$runs}
+  # shellcheck disable=SC2206  # the pattern of the inputs found is expanded here
+  replay=($found)
+  [ -e "${replay[0]}" ] || replay=()
+  fuzz_run -runs=1 "$seeds"/* "${replay[@]}"
+  echo "$target: replayed the $(ls "$seeds" | wc -l) seeds and ${#replay[@]} inputs found"
+  if [ "$runs" -gt 0 ]; then
+    mkdir -p "$scratch/corpus-$target"
+    fuzz_run -seed=1 -runs="$runs" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
+      "$scratch/corpus-$target" "$seeds"
+    echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$scratch/fuzz.log")"
+  fi
+done

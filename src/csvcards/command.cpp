@@ -11,6 +11,7 @@
 #include "csvcards/numbers.h"
 #include "readback/run_cards.h"
 #include "records/errors.h"
+#include "records/output_file.h"
 
 #ifndef FLOWSYNTH_VERSION
 #define FLOWSYNTH_VERSION "unknown"
@@ -79,7 +80,10 @@ const char kUsage[] =
     "                         job,pass,station_id,statistic,other_station_id,month,value, the\n"
     "                         statistic same_month_correlation, lag_one_correlation (with the\n"
     "                         other station's month before), mean, std_dev, skew (of the\n"
-    "                         logarithms) or increment\n"
+    "                         logarithms) or increment. FILE is written whole once the card\n"
+    "                         file has been read: beside its name before it takes the place\n"
+    "                         of the old one, whose permissions it keeps (a symbolic link is\n"
+    "                         followed and kept); a device or a FIFO in place\n"
     "\n"
     "The result goes to standard output, and only when the whole file converts; the station\n"
     "numbers, the period, the warnings and the errors go to standard error. to-cards refuses\n"
@@ -91,7 +95,8 @@ const char kUsage[] =
     "  0   done\n"
     "  2   errors in an input file (the card file of to-csv --deck not the run's); nothing\n"
     "      was written\n"
-    "  3   a file could not be opened, read or written, or --statistics names an input\n"
+    "  3   a file could not be opened, read or written, or --statistics names an input or\n"
+    "      standard output\n"
     "  64  a bad command line; no file was opened\n"
     "\n"
     "The manual: man flowsynth-cards.\n";
@@ -335,9 +340,10 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
 
 namespace {
 
-// The statistics table must not be written over the deck or the card file being read.
+// The statistics table must not be written over the deck or the card file being read, nor
+// where the flows table goes.
 void check_statistics_file(const Command& cmd) {
-  const FilePlace stats = file_place(cmd.statistics);
+  const FilePlace stats = output_place(cmd.statistics);
   for (const std::string* input : {&cmd.file, &cmd.deck}) {
     if (same_file(stats, file_place(*input)))
       throw FatalError{"--statistics " + cmd.statistics + " is the " +
@@ -346,17 +352,34 @@ void check_statistics_file(const Command& cmd) {
                            "written",
                        kExitFile};
   }
+  if (same_file(stats, output_place("-")))
+    throw FatalError{"--statistics " + cmd.statistics +
+                         " is standard output, where the flows table goes: the two tables "
+                         "would be mixed; nothing was written",
+                     kExitFile};
 }
 
 // to-csv --deck: the card file checked whole against the run of the deck, then read again
-// and written.
+// and written: the flows table to `out` as it is read, the statistics table, gathered
+// meanwhile, to its file once the whole card file has been read.
 bool run_tables(const Command& cmd, OutUnit& out, Messages& msg) {
   if (!cmd.statistics.empty()) check_statistics_file(cmd);
   RunTables::Opener open;
+  MemoryOut* statistics = nullptr;
   if (!cmd.statistics.empty())
-    open = [&cmd] { return std::unique_ptr<OutUnit>(StreamOut::create(0, cmd.statistics)); };
+    open = [&statistics] {
+      auto unit = std::make_unique<MemoryOut>(0, "statistics");
+      statistics = unit.get();
+      return std::unique_ptr<OutUnit>(std::move(unit));
+    };
   RunTables tables(cmd.to_csv, out, open, msg);
-  return readback::read_run_cards(cmd.deck, cmd.file, tables, msg);
+  if (!readback::read_run_cards(cmd.deck, cmd.file, tables, msg)) return false;
+  if (statistics != nullptr) {
+    out.flush();  // the flows table before anything else reaches the files
+    const OutputResult written = write_output_file(cmd.statistics, statistics->text());
+    if (written.status != 0) throw FatalError{written.why, kExitFile};
+  }
+  return true;
 }
 
 }  // namespace

@@ -66,6 +66,27 @@ int read_link(const std::string& path, std::string* target) {
   }
 }
 
+bool may_write(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+int descriptor_named(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string f(folder);
+    if (path.size() <= f.size() || path.compare(0, f.size(), f) != 0) continue;
+    int n = 0;
+    for (std::size_t i = f.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9' || n > 100000) return -1;
+      n = n * 10 + (path[i] - '0');
+    }
+    return n;
+  }
+  return -1;
+}
+
 unsigned creation_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -116,7 +137,11 @@ WriteFailure write_in_place(const std::string& path, std::string_view text) {
 }
 
 WriteFailure write_standard_output(std::string_view text) {
-  if (const int err = write_all(STDOUT_FILENO, text); err != 0) return {"write", err};
+  return write_descriptor(STDOUT_FILENO, text);
+}
+
+WriteFailure write_descriptor(int descriptor, std::string_view text) {
+  if (const int err = write_all(descriptor, text); err != 0) return {"write", err};
   return {};
 }
 

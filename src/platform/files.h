@@ -45,6 +45,13 @@ bool is_symbolic_link(const std::string& path);
 // returns the error number, 0 when read.
 int read_link(const std::string& path, std::string* target);
 
+// Whether the process may write the file the path names (its effective user and groups).
+bool may_write(const std::string& path);
+
+// The descriptor a path names when it is one of the process's open descriptors (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1, ...), else -1.
+int descriptor_named(const std::string& path);
+
 // The permission bits a new file takes (what the process's file-creation mask leaves of
 // read and write for all).
 unsigned creation_mode();
@@ -64,8 +71,9 @@ struct WriteFailure {
 // Writes `text` into the file `path` names, as it is: a regular file truncated first, created
 // when missing (with creation_mode()), a device or a FIFO opened for writing and written.
 WriteFailure write_in_place(const std::string& path, std::string_view text);
-// Writes `text` to standard output.
+// Writes `text` to standard output, or to the open descriptor `descriptor`.
 WriteFailure write_standard_output(std::string_view text);
+WriteFailure write_descriptor(int descriptor, std::string_view text);
 // Writes `text` into a new file in the folder of `path`, gives it `mode` (and `owner` and
 // `group` when `set_owner`), and renames it to `path`: `path` holds either its old contents or
 // the whole new text, never a part. The new file is removed when a step fails.

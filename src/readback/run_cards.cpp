@@ -364,7 +364,9 @@ bool CardReader::statistics_card(std::string_view card, int line, const Expected
     if (asterisks(f)) {
       values[p - 1] = {};  // a value too wide for its field when it was punched
     } else if (read_real(f, decimals, &v, &why)) {
-      values[p - 1] = f.substr(f.find_first_not_of(' '));
+      // A blank field, which flowsynth reads as zero.
+      const std::size_t at = f.find_first_not_of(' ');
+      values[p - 1] = at == std::string_view::npos ? std::string_view("0") : f.substr(at);
     } else if (!field_error(line, columns(column, kFieldWidth, "value of month position " +
                                                                    std::to_string(p)) +
                                       ": \"" + std::string(f) + "\" " + why)) {

@@ -84,7 +84,8 @@ struct StatisticRow {
   int other = 0;
   int month = 0;  // calendar month of the station's value, 1-12
   // The field as punched without its blanks ("0.523", "-0.250", "12.5"); empty when the value
-  // was too wide for its field (asterisks). Valid during the call only.
+  // was too wide for its field (asterisks), "0" for a blank field (read as zero). Valid during
+  // the call only.
   std::string_view value;
   int line = 0;  // of its card in the card file
 };

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 
-#include "platform/files.h"
+#include "records/output_file.h"
+#include "records/units.h"
 #include "validate/comparison.h"
 #include "validate/page.h"
 #include "validate/parallel.h"
@@ -43,14 +43,17 @@ const char kHelp[] =
     "  -h, --help         this text\n"
     "      --version      the version of the program\n"
     "\n"
-    "Each file is written whole before it takes the place of an older one; neither may be the\n"
-    "deck or the card file.\n"
+    "PAGE or FILE - is standard output. A file is written whole beside its name before it\n"
+    "takes the place of the old one, whose permissions it keeps (a symbolic link is followed\n"
+    "and kept); a device, a FIFO or standard output is written in place. Neither may be the\n"
+    "deck, the card file or the other.\n"
     "\n"
     "exit status\n"
     "  0   the page (and the CSV) written\n"
     "  2   the deck and cards give no job to compare: cards that are not those of the run of\n"
     "      the deck, no generated flows, fewer generated years than the record has\n"
-    "  3   the deck or the card file cannot be read, or the page or the CSV cannot be written\n"
+    "  3   the deck or the card file cannot be read, the page or the CSV cannot be written,\n"
+    "      or one of them is the deck, the card file or the other (nothing written)\n"
     "  64  a bad command line; nothing was read or written\n"
     "\n"
     "The manual: man flowsynth-validate.\n";
@@ -59,23 +62,6 @@ struct Options {
   std::string deck, cards, report, csv;
   int job = 0;
 };
-
-// Whether two names are the same file (both existing), or the same name.
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec)) return true;
-  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) &&
-         !ec;
-}
-
-// Writes `text` to a new file beside `path` and renames it to `path`, so that a failure never
-// leaves a part of a report where a whole one was.
-bool write_whole(const std::string& path, const std::string& text, std::string* why) {
-  const platform::WriteFailure failed =
-      platform::replace_file(path, text, platform::creation_mode(), false, 0, 0);
-  if (failed) *why = path + ": cannot be written: " + std::strerror(failed.error);
-  return !failed;
-}
 
 std::string one_line(std::string s) {
   for (char& c : s)
@@ -131,20 +117,24 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
     if (ec != std::errc() || at != end) return usage("--job " + job_text + ": not a whole number");
     if (o.job < 1) return usage("--job " + job_text + ": the jobs of a deck count from 1");
   }
-  const std::pair<const std::string*, const char*> outputs[] = {{&o.report, "-o"},
-                                                                {&o.csv, "--csv"}};
-  for (const auto& [path, option] : outputs) {
-    if (path->empty()) continue;
-    for (const std::string* input : {&o.deck, &o.cards}) {
-      if (same_file(*path, *input)) {
-        return usage(std::string(option) + " " + *path + ": is the input file " + *input +
+  // An output that is an input, or the page's file named for the CSV too (by any spelling or
+  // link), is refused before anything is read or written.
+  const FilePlace page_place = output_place(o.report);
+  const FilePlace csv_place = o.csv.empty() ? FilePlace{} : output_place(o.csv);
+  const auto refused = [&](const std::string& why) {
+    *err = std::string(kProgram) + ": " + why + "; nothing was written\n";
+    return kExitOutput;
+  };
+  for (const std::string* input : {&o.deck, &o.cards}) {
+    const FilePlace in = file_place(*input);
+    if (same_file(page_place, in))
+      return refused("-o " + o.report + ": is the input file " + *input +
                      ", which is not written over");
-      }
-    }
+    if (same_file(csv_place, in))
+      return refused("--csv " + o.csv + ": is the input file " + *input +
+                     ", which is not written over");
   }
-  if (!o.csv.empty() && same_file(o.csv, o.report)) {
-    return usage("--csv " + o.csv + ": is the page's file too");
-  }
+  if (same_file(csv_place, page_place)) return refused("--csv " + o.csv + ": is the page's file too");
 
   JobSeries job;
   std::string why;
@@ -161,20 +151,24 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
     return kExitData;
   }
   const Comparison c = compare(job);
-  const SourceNames names{std::filesystem::path(o.deck).filename().string(),
-                          std::filesystem::path(o.cards).filename().string()};
+  const auto base_name = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  const SourceNames names{base_name(o.deck), base_name(o.cards)};
   // The page and the CSV are made and written side by side, each by one thread.
-  std::string why_page, why_csv;
-  bool page_written = false, csv_written = o.csv.empty();
+  OutputResult page, csv;
   for_each_index(o.csv.empty() ? 1 : 2, 2, [&](int i) {
     if (i == 0)
-      page_written = write_whole(o.report, validation_page(job, c, names), &why_page);
+      page = write_output_file(o.report, validation_page(job, c, names));
     else
-      csv_written = write_whole(o.csv, validation_csv(job, c), &why_csv);
+      csv = write_output_file(o.csv, validation_csv(job, c));
   });
-  if (!page_written || !csv_written) {
-    *err = std::string(kProgram) + ": " + (page_written ? why_csv : why_page) + "\n";
-    return kExitOutput;
+  for (const OutputResult* r : {&page, &csv}) {
+    if (r->status != 0) {
+      *err = std::string(kProgram) + ": " + r->why + "\n";
+      return kExitOutput;
+    }
   }
   return kExitDone;
 }

@@ -84,14 +84,26 @@ std::string without_program(std::string line) {
 
 int read_run_job(const std::string& deck, const std::string& cards, int job, JobSeries* series,
                  std::string* why) {
+  try {
+    InUnit deck_unit = InUnit::open(0, deck);
+    InUnit cards_unit = InUnit::open(0, cards);
+    return read_run_job_units(deck_unit, cards_unit, job, series, why);
+  } catch (const FatalError& e) {
+    *why = e.text;
+    return kExitNoInput;
+  }
+}
+
+int read_run_job_units(InUnit& deck_unit, InUnit& cards_unit, int job, JobSeries* series,
+                 std::string* why) {
+  const std::string& deck = deck_unit.name();
+  const std::string& cards = cards_unit.name();
   Gather g(job);
   readback::Messages msg(kProgram);
   // One pass over the cards: what the sink gathered before a card that does not match is
   // thrown away with the rest, and nothing is written.
   try {
-    InUnit deck_unit = InUnit::open(0, deck);
     const readback::RunCards run(deck_unit);
-    InUnit cards_unit = InUnit::open(0, cards);
     if (!run.read(cards_unit, &g, msg)) {
       *why = msg.error_lines().empty() ? cards + ": does not match the run of " + deck
                                        : without_program(msg.error_lines().front());

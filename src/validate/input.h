@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "records/units.h"
 #include "validate/series.h"
 
 namespace flowsynth::validate {
@@ -14,5 +15,7 @@ namespace flowsynth::validate {
 // not in the deck or generated no flows (65).
 int read_run_job(const std::string& deck, const std::string& cards, int job, JobSeries* series,
                  std::string* why);
+// The same on a deck and a card file already open (or held in memory), named by their units.
+int read_run_job_units(InUnit& deck, InUnit& cards, int job, JobSeries* series, std::string* why);
 
 }  // namespace flowsynth::validate

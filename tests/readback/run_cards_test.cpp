@@ -361,6 +361,23 @@ TEST(RunCards, FlowFieldsReadAsTheDeckReadsThem) {
                                                   std::nullopt, 15, 42, 10, -3}));
 }
 
+// The values of a statistics card are read as a deck's statistics cards read them: a blank
+// field is 0, a field of asterisks (a value too wide when punched) has no value. A blank field
+// once ended to-csv --deck and the validation page with an exception.
+TEST(RunCards, StatisticFieldsReadAsTheDeckReadsThem) {
+  const std::string deck = two_gauges(3, 2);
+  const std::string cards = test::run_deck(deck).cards;
+  const std::string mean = test::lines(cards)[13];  // the means of 101, line 14
+  ASSERT_EQ(mean.substr(0, 8), "     101");
+  std::string card = mean.substr(0, 8) + "      " + "******" + "  2.25" + " 1 . 5" + mean.substr(32);
+  Read r = read_cards(deck, with_line(cards, 14, card.c_str()));
+  ASSERT_TRUE(r.ok) << testing::PrintToString(r.errors);
+  std::vector<std::string> got;
+  for (const Collected::Statistic& st : r.rows.statistics)
+    if (st.row.line == 14 && got.size() < 4) got.push_back(st.value);
+  EXPECT_EQ(got, (std::vector<std::string>{"0", "", "2.25", "1 . 5"}));
+}
+
 // Synthetic years from 10,000 on do not fit the 4 columns of the card's year: "****". The
 // reader knows them by their place, and refuses a year where "****" belongs, and "****" where
 // a year fits.

@@ -1,6 +1,6 @@
 // The command line of flowsynth-validate and the files it writes, with the run's flows handed
 // in by a reader of the test's own (the end-to-end test reads real cards): bad command lines,
-// --help and --version, inputs never written over, the reader's errors passed on, whole files
+// --help and --version, the reader's errors passed on, whole files
 // only, the same bytes for the same inputs, and what the page holds.
 #include "validate/command.h"
 
@@ -92,9 +92,6 @@ TEST_F(ValidateCommand, BadCommandLinesAreOneLineAndStatus64) {
       {"--deck", deck_, cards_, "-o", out, "--job", "two"},
       {"--deck", deck_, cards_, "-o", out, "--colour"},
       {"--deck", deck_, cards_, "extra", "-o", out},
-      {"--deck", deck_, cards_, "-o", deck_},  // the page over the deck
-      {"--deck", deck_, cards_, "-o", out, "--csv", cards_},
-      {"--deck", deck_, cards_, "-o", out, "--csv", out},
   };
   for (const std::vector<std::string>& args : cases) {
     const Result r = run(args);
@@ -106,9 +103,7 @@ TEST_F(ValidateCommand, BadCommandLinesAreOneLineAndStatus64) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << ": " << r.err;
     EXPECT_EQ(r.err.rfind("flowsynth-validate: ", 0), 0u) << r.err;
   }
-  EXPECT_EQ(run({"--deck", deck_, cards_, "-o", deck_}).err,
-            "flowsynth-validate: -o " + deck_ + ": is the input file " + deck_ +
-                ", which is not written over (flowsynth-validate --help shows the usage)\n");
+  // An output that is an input is refused with status 3 (tests/records/output_file_test.cpp).
   EXPECT_EQ(read(deck_), "deck\n");
   EXPECT_EQ(read(cards_), "cards\n");
   EXPECT_FALSE(std::filesystem::exists(out));

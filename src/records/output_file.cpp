@@ -1,0 +1,77 @@
+#include "records/output_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "records/errors.h"
+
+namespace flowsynth {
+namespace {
+
+// Links are followed this far; a longer chain is a loop, which the system reports in place.
+constexpr int kMostLinks = 40;
+
+OutputResult failed(const std::string& path, const platform::WriteFailure& f) {
+  return {kExitFile, path + ": cannot be written: " + std::strerror(f.error)};
+}
+
+}  // namespace
+
+OutputResult write_output_file(const std::string& path, std::string_view text) {
+  if (path == "-") {
+    const platform::WriteFailure f = platform::write_standard_output(text);
+    return f ? OutputResult{kExitFile, "standard output: cannot be written: " +
+                                           std::string(std::strerror(f.error))}
+             : OutputResult{};
+  }
+  // The end of the chain of symbolic links: the file that is replaced. A descriptor of the
+  // process (/dev/stdout is a link to one) is written as it is open, so that what the program
+  // wrote there before, or the shell's redirection, stays.
+  std::string target = path;
+  for (int k = 0; k < kMostLinks; ++k) {
+    if (const int fd = platform::descriptor_named(target); fd >= 0) {
+      const platform::WriteFailure f = platform::write_descriptor(fd, text);
+      return f ? failed(path, f) : OutputResult{};
+    }
+    if (!platform::is_symbolic_link(target)) break;
+    std::string link;
+    if (platform::read_link(target, &link) != 0) break;
+    target = platform::join_path(platform::folder_of(target), link);
+  }
+  const platform::FileStatus st = platform::file_status(target);
+  if (st.error == 0 && st.kind == platform::FileKind::missing) {
+    const platform::WriteFailure f =
+        platform::replace_file(target, text, platform::creation_mode(), false, 0, 0);
+    if (!f) return {};
+    // A name with no room for the longer name of the file beside it is created as it is; a
+    // folder that takes no new file refuses that too, with the same reason.
+    if (std::strcmp(f.step, "create") != 0) return failed(path, f);
+  }
+  if (st.kind == platform::FileKind::regular && st.links == 1 && platform::may_write(target)) {
+    const platform::WriteFailure f =
+        platform::replace_file(target, text, st.mode, true, st.owner, st.group);
+    if (!f) return {};
+    // The file is written in place when its folder takes no new file or its owner and group
+    // cannot be given to one.
+    if (std::strcmp(f.step, "create") != 0 && std::strcmp(f.step, "owner") != 0)
+      return failed(path, f);
+  }
+  // A device, a FIFO, a file of several names, a file the program may not write (which the
+  // system refuses here, as it refuses a folder), or a file that could not be written beside.
+  const platform::WriteFailure f = platform::write_in_place(target, text);
+  return f ? failed(path, f) : OutputResult{};
+}
+
+FilePlace output_place(const std::string& path) {
+  if (path != "-") return file_place(path);
+  FilePlace p;
+  platform::FileId id;
+  if (platform::stream_identity(stdout, &id)) {
+    p.exists = p.known = true;
+    p.device = id.device;
+    p.inode = id.inode;
+  }
+  return p;
+}
+
+}  // namespace flowsynth
