@@ -143,6 +143,21 @@ int read_link(const std::string& path, std::string* target) {
   return 0;
 }
 
+bool may_write(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return false;
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// Windows has no names of open descriptors (CON and NUL are devices, written in place).
+int descriptor_named(const std::string& /*path*/) { return -1; }
+
 unsigned creation_mode() { return 0666u; }
 
 std::string folder_of(const std::string& path) {
@@ -192,9 +207,12 @@ WriteFailure write_in_place(const std::string& path, std::string_view text) {
   return {};
 }
 
-WriteFailure write_standard_output(std::string_view text) {
-  _setmode(1, _O_BINARY);
-  if (const int err = write_all(1, text); err != 0) return {"write", err};
+WriteFailure write_standard_output(std::string_view text) { return write_descriptor(1, text); }
+
+WriteFailure write_descriptor(int descriptor, std::string_view text) {
+  // Byte for byte, as a file is written: no CR before each line end.
+  _setmode(descriptor, _O_BINARY);
+  if (const int err = write_all(descriptor, text); err != 0) return {"write", err};
   return {};
 }
 
