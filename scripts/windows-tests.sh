@@ -170,5 +170,38 @@ for f in flows.dat flows.csv statistics.csv page.html page.csv; do
   cmp -s "$scratch/companions-linux/$f" "$scratch/companions-windows/$f" ||
     fail "the companions' $f differs"
 done
+# Written again over the page of before (a new file beside it, moved over it), and the CSV
+# into the device NUL, written in place.
+out=$scratch/companions-windows
+(cd "$out" && "$wine" "$bin/flowsynth-validate.exe" --deck "$root/examples/colorado/colorado.dat" \
+  "$expected/cards" -o page.html --csv NUL 2>/dev/null) || fail "the page written again: status $?"
+cmp -s "$scratch/companions-linux/page.html" "$out/page.html" || fail "the page written again differs"
+[ ! -e "$out/NUL" ] && [ -z "$(find "$out" -name '.page.html*')" ] ||
+  fail "the page written again left $(ls -a "$out")"
 echo "windows: flowsynth-cards and flowsynth-validate write the example's deck, tables and page" \
-     "as on Linux"
+     "as on Linux, the page again over itself and the CSV into NUL"
+
+# The companions' outputs that are an input, or the other output, by other letters or slashes:
+# refused with status 3, nothing written. Each case the program, its arguments and the message.
+rm -rf "$scratch/refuse" && mkdir -p "$scratch/refuse/sub"
+cp examples/colorado/colorado.dat "$scratch/refuse/t.dat"
+cp "$expected/cards" "$scratch/refuse/t.crd"
+companion_refusals=(
+  "flowsynth-validate|--deck t.dat t.crd -o T.DAT|-o T.DAT: is the input file t.dat"
+  "flowsynth-validate|--deck t.dat t.crd -o .\\T.CRD|-o .\\T.CRD: is the input file t.crd"
+  "flowsynth-validate|--deck t.dat t.crd -o p.html --csv P.HTML|--csv P.HTML: is the page's file too"
+  "flowsynth-cards|to-csv --deck t.dat --statistics sub\\..\\T.CRD t.crd|the card file being read"
+)
+for case in "${companion_refusals[@]}"; do
+  IFS='|' read -r program args message <<<"$case"
+  rc=0
+  # shellcheck disable=SC2086
+  (cd "$scratch/refuse" && "$wine" "$bin/$program.exe" $args >out 2>err) || rc=$?
+  [ "$rc" = 3 ] || fail "$program.exe $args: status $rc, not 3"
+  grep -qF -- "$message" "$scratch/refuse/err" || fail "$program.exe $args: $(cat "$scratch/refuse/err")"
+  cmp -s "$scratch/refuse/t.dat" examples/colorado/colorado.dat || fail "$program.exe $args: the deck changed"
+  cmp -s "$scratch/refuse/t.crd" "$expected/cards" || fail "$program.exe $args: the cards changed"
+  [ ! -s "$scratch/refuse/out" ] && [ "$(ls "$scratch/refuse")" = "$(printf 'err\nout\nsub\nt.crd\nt.dat')" ] ||
+    fail "$program.exe $args: wrote $(ls "$scratch/refuse")"
+done
+echo "windows: ${#companion_refusals[@]} outputs of the companions refused as inputs or as the other output"
