@@ -16,8 +16,9 @@ linux=$root/${1:-build/gcc}
 win=$root/build/windows
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake --no-warn-unused-cli -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON >/dev/null
+cmake --no-warn-unused-cli -S . -B "$win" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=OFF -DFLOWSYNTH_WERROR=ON >/dev/null
 cmake --build "$win" -j "$jobs"
 (cd "$win" && cpack >/dev/null)
 zip_file=$win/flowsynth-1.0.0-win64.zip
@@ -65,7 +66,10 @@ run_both() {
   [ "$rl" = "$rw" ] || fail "$*: status $rw under Wine, $rl on Linux"
   # Standard error is text on Windows: its lines end in CR LF there.
   sed -i -e "s|$w/|$l/|g" -e 's/\r$//' "$w/err"
-  cmp -s "$l/err" "$w/err" || { diff "$l/err" "$w/err" | head -5; fail "$*: standard error differs"; }
+  if ! cmp -s "$l/err" "$w/err"; then
+    diff "$l/err" "$w/err" | head -5
+    fail "$*: standard error differs"
+  fi
   if [ -f "$l/report" ]; then
     cmp -s <(mask "$l/report") <(mask "$w/report") || fail "$*: the report differs"
   fi
@@ -86,7 +90,7 @@ echo "windows: ${#decks[@]} decks (bench/bench.dat: 10,000 years) give the Linux
 sed 's/$/\r/' examples/colorado/colorado.dat >"$scratch/crlf.dat"
 run_both example examples/colorado/colorado.dat
 expected=$scratch/lin/example
-zpath=$(sed 's|/|\\|g' <<<"Z:$scratch")
+zpath="Z:${scratch//\//\\}"
 for deck in "$scratch/crlf.dat" "Z:$scratch/crlf.dat" "$zpath\\crlf.dat"; do
   out=$scratch/paths
   rm -rf "$out" && mkdir -p "$out"
@@ -98,7 +102,8 @@ for deck in "$scratch/crlf.dat" "Z:$scratch/crlf.dat" "$zpath\\crlf.dat"; do
   rm -f "$out"/*
   printf '%s\r\n%s\r\n%s\r\n' "$deck" "$zpath\\paths\\r.rpt" "$scratch/paths/c.crd" |
     "$wine" "$bin/flowsynth.exe" >/dev/null || fail "$deck: status $? from the console answers"
-  cmp -s <(mask "$expected/report") <(mask "$out/r.rpt") || fail "$deck (console): the report differs"
+  cmp -s <(mask "$expected/report") <(mask "$out/r.rpt") ||
+    fail "$deck (console): the report differs"
   cmp -s "$expected/cards" "$out/c.crd" || fail "$deck (console): the cards differ"
 done
 echo "windows: a CR LF deck named by rooted, drive-letter and backslashed paths, as arguments and" \
@@ -107,15 +112,18 @@ echo "windows: a CR LF deck named by rooted, drive-letter and backslashed paths,
 # The outputs refused: each case the arguments, the status and the message's end; the deck
 # must be left as it was and no other file made.
 cd "$scratch"
+report_over="the report would overwrite the deck; nothing was written"
+cards_over="the card images would overwrite the deck; nothing was written"
+mixed="the report and the card images would be mixed in one file; nothing was written"
 refusals=(
-  "t.dat t.dat x.crd|3|the report would overwrite the deck; nothing was written"
-  "t.dat x.rpt t.dat|3|the card images would overwrite the deck; nothing was written"
-  "t.dat x.rpt x.rpt|3|the report and the card images would be mixed in one file; nothing was written"
-  "t.dat T.DAT x.crd|3|the report would overwrite the deck; nothing was written"
-  "t.dat .\\t.dat x.crd|3|the report would overwrite the deck; nothing was written"
-  "t.dat $zpath\\refuse\\T.dat x.crd|3|the report would overwrite the deck; nothing was written"
-  "t.dat x.rpt X.RPT|3|the report and the card images would be mixed in one file; nothing was written"
-  "t.dat x.rpt sub/../X.rpt.|3|the report and the card images would be mixed in one file; nothing was written"
+  "t.dat t.dat x.crd|3|$report_over"
+  "t.dat x.rpt t.dat|3|$cards_over"
+  "t.dat x.rpt x.rpt|3|$mixed"
+  "t.dat T.DAT x.crd|3|$report_over"
+  "t.dat .\\t.dat x.crd|3|$report_over"
+  "t.dat $zpath\\refuse\\T.dat x.crd|3|$report_over"
+  "t.dat x.rpt X.RPT|3|$mixed"
+  "t.dat x.rpt sub/../X.rpt.|3|$mixed"
   "t.dat a.rpt b.crd|0|"
 )
 for case in "${refusals[@]}"; do
@@ -125,10 +133,12 @@ for case in "${refusals[@]}"; do
   # shellcheck disable=SC2086
   (cd refuse && "$wine" "$bin/flowsynth.exe" $args >/dev/null 2>err) || rc=$?
   [ "$rc" = "$status" ] || fail "flowsynth.exe $args: status $rc, not $status"
-  cmp -s refuse/t.dat "$root/examples/colorado/colorado.dat" || fail "flowsynth.exe $args: the deck changed"
+  cmp -s refuse/t.dat "$root/examples/colorado/colorado.dat" ||
+    fail "flowsynth.exe $args: the deck changed"
   if [ "$status" = 3 ]; then
     grep -qF -- "$message" refuse/err || fail "flowsynth.exe $args: $(cat refuse/err)"
-    [ "$(ls refuse)" = "$(printf 'err\nsub\nt.dat')" ] || fail "flowsynth.exe $args: wrote $(ls refuse)"
+    [ "$(ls refuse)" = "$(printf 'err\nsub\nt.dat')" ] ||
+      fail "flowsynth.exe $args: wrote $(ls refuse)"
   fi
 done
 # On Linux the same refusals, with their statuses, but for the other letters: another file there.
@@ -148,21 +158,20 @@ awk -F, 'NR == 1 { print; next }
          $1 == "09072500" { next }
          { print }' examples/colorado/colorado_us_monthly.csv >"$scratch/flows.csv"
 cards_args=(to-cards --opening-month 10 --scale 0.001 --first-year 1921 --last-year 2019
-            --station 09095500=102 --station 09152500=103 --station 09180000=104
-            --station 09180500=105)
-companions() {  # PROGRAM_PREFIX SUFFIX OUT: the companions' outputs into OUT
-  local run=$1 exe=$2 out=$3
+            --station "09095500=102" --station "09152500=103" --station "09180000=104"
+            --station "09180500=105")
+companions() {  # RUNNER PROGRAMS_FOLDER SUFFIX OUT: the companions' outputs into OUT
+  local run=$1 cards=$2/flowsynth-cards$3 validate=$2/flowsynth-validate$3 out=$4
+  local deck=examples/colorado/colorado.dat
   mkdir -p "$out"
-  $run "$(dirname "$exe")/flowsynth-cards${exe##*flowsynth}" "${cards_args[@]}" "$scratch/flows.csv" \
-    >"$out/flows.dat"
-  $run "$(dirname "$exe")/flowsynth-cards${exe##*flowsynth}" to-csv --deck examples/colorado/colorado.dat \
-    --scale 0.001 --station 09095500=102 --statistics "$out/statistics.csv" \
-    "$expected/cards" >"$out/flows.csv"
-  $run "$(dirname "$exe")/flowsynth-validate${exe##*flowsynth}" --deck examples/colorado/colorado.dat \
-    "$expected/cards" -o "$out/page.html" --csv "$out/page.csv"
+  $run "$cards" "${cards_args[@]}" "$scratch/flows.csv" >"$out/flows.dat"
+  $run "$cards" to-csv --deck "$deck" --scale 0.001 --station 09095500=102 \
+    --statistics "$out/statistics.csv" "$expected/cards" >"$out/flows.csv"
+  $run "$validate" --deck "$deck" "$expected/cards" -o "$out/page.html" --csv "$out/page.csv"
 }
-companions "" "$linux/flowsynth" "$scratch/companions-linux" 2>"$scratch/companions-linux.err"
-companions "$wine" "$bin/flowsynth.exe" "$scratch/companions-windows" 2>"$scratch/companions-windows.err"
+companions "" "$linux" "" "$scratch/companions-linux" 2>"$scratch/companions-linux.err"
+companions "$wine" "$bin" .exe "$scratch/companions-windows" \
+  2>"$scratch/companions-windows.err"
 sed -i 's/\r$//' "$scratch/companions-windows.err"
 cmp -s "$scratch/companions-linux.err" "$scratch/companions-windows.err" ||
   fail "the companions' messages differ"
@@ -175,7 +184,8 @@ done
 out=$scratch/companions-windows
 (cd "$out" && "$wine" "$bin/flowsynth-validate.exe" --deck "$root/examples/colorado/colorado.dat" \
   "$expected/cards" -o page.html --csv NUL 2>/dev/null) || fail "the page written again: status $?"
-cmp -s "$scratch/companions-linux/page.html" "$out/page.html" || fail "the page written again differs"
+cmp -s "$scratch/companions-linux/page.html" "$out/page.html" ||
+  fail "the page written again differs"
 [ ! -e "$out/NUL" ] && [ -z "$(find "$out" -name '.page.html*')" ] ||
   fail "the page written again left $(ls -a "$out")"
 echo "windows: flowsynth-cards and flowsynth-validate write the example's deck, tables and page" \
@@ -189,7 +199,7 @@ cp "$expected/cards" "$scratch/refuse/t.crd"
 companion_refusals=(
   "flowsynth-validate|--deck t.dat t.crd -o T.DAT|-o T.DAT: is the input file t.dat"
   "flowsynth-validate|--deck t.dat t.crd -o .\\T.CRD|-o .\\T.CRD: is the input file t.crd"
-  "flowsynth-validate|--deck t.dat t.crd -o p.html --csv P.HTML|--csv P.HTML: is the page's file too"
+  "flowsynth-validate|--deck t.dat t.crd -o p.html --csv P.HTML|--csv P.HTML: is the page's file"
   "flowsynth-cards|to-csv --deck t.dat --statistics sub\\..\\T.CRD t.crd|the card file being read"
 )
 for case in "${companion_refusals[@]}"; do
@@ -198,10 +208,12 @@ for case in "${companion_refusals[@]}"; do
   # shellcheck disable=SC2086
   (cd "$scratch/refuse" && "$wine" "$bin/$program.exe" $args >out 2>err) || rc=$?
   [ "$rc" = 3 ] || fail "$program.exe $args: status $rc, not 3"
-  grep -qF -- "$message" "$scratch/refuse/err" || fail "$program.exe $args: $(cat "$scratch/refuse/err")"
-  cmp -s "$scratch/refuse/t.dat" examples/colorado/colorado.dat || fail "$program.exe $args: the deck changed"
-  cmp -s "$scratch/refuse/t.crd" "$expected/cards" || fail "$program.exe $args: the cards changed"
-  [ ! -s "$scratch/refuse/out" ] && [ "$(ls "$scratch/refuse")" = "$(printf 'err\nout\nsub\nt.crd\nt.dat')" ] ||
-    fail "$program.exe $args: wrote $(ls "$scratch/refuse")"
+  r=$scratch/refuse
+  grep -qF -- "$message" "$r/err" || fail "$program.exe $args: $(cat "$r/err")"
+  cmp -s "$r/t.dat" examples/colorado/colorado.dat || fail "$program.exe $args: the deck changed"
+  cmp -s "$r/t.crd" "$expected/cards" || fail "$program.exe $args: the cards changed"
+  [ ! -s "$r/out" ] && [ "$(ls "$r")" = "$(printf 'err\nout\nsub\nt.crd\nt.dat')" ] ||
+    fail "$program.exe $args: wrote $(ls "$r")"
 done
-echo "windows: ${#companion_refusals[@]} outputs of the companions refused as inputs or as the other output"
+echo "windows: ${#companion_refusals[@]} outputs of the companions refused as inputs or as the" \
+     "other output"

@@ -220,8 +220,8 @@ WriteFailure replace_file(const std::string& path, std::string_view text, unsign
                           bool /*set_owner*/, std::uint64_t /*owner*/, std::uint64_t /*group*/) {
   // A new file beside the old one, named for it and for this process and a count, created
   // only when no file has that name.
-  const std::string base =
-      join_path(folder_of(path), "." + name_in_folder(path) + "." + std::to_string(GetCurrentProcessId()));
+  const std::string base = join_path(
+      folder_of(path), "." + name_in_folder(path) + "." + std::to_string(GetCurrentProcessId()));
   std::string temp;
   int fd = -1;
   for (int k = 0; k < 100 && fd < 0; ++k) {

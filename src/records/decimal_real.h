@@ -13,7 +13,8 @@ enum class DecimalReal { kValue, kOverflow, kUnderflow };
 // string of decimal digits (leading zeros allowed, at most 96), `negative` its sign. kOverflow when
 // the nearest is beyond the largest finite 4-byte real (*v unchanged), kUnderflow when digits
 // other than zeros round to zero (*v is then a zero of the sign); a zero of the sign for zeros.
-//   "125", -1 -> 12.5    "16777217", 0 -> 16777216 (the tie goes to the even)    "1", 39 -> overflow
+//   "125", -1 -> 12.5    "16777217", 0 -> 16777216 (the tie goes to the even)
+//   "1", 39 -> overflow
 DecimalReal decimal_to_real(std::string_view digits, long scale, bool negative, float* v);
 
 }  // namespace flowsynth

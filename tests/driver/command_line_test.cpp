@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                  k80.c_str(), ""},
         ArgsCase{"DeckNamedLikeAnOption", {"--", "-x.dat"}, Kind::Run, "-x.dat", "", ""},
         // A name beginning with a slash is a file on every platform, never a Windows option.
-        ArgsCase{"RootedDriveAndBackslashedNames", {"/data/basin.dat", "C:\\runs\\b.rpt", "-c", "/c"},
-                 Kind::Run, "/data/basin.dat", "C:\\runs\\b.rpt", "/c"},
+        ArgsCase{"RootedDriveAndBackslashedNames",
+                 {"/data/basin.dat", "C:\\runs\\b.rpt", "-c", "/c"}, Kind::Run, "/data/basin.dat",
+                 "C:\\runs\\b.rpt", "/c"},
         ArgsCase{"Help", {"--help"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"ShortHelpWithAFile", {"basin.dat", "-h"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"Version", {"--version"}, Kind::Version, "-", "-", "-"}),

@@ -66,7 +66,8 @@ TEST(Elementary, FastEvaluationsRoundAsTheSlowOnes) {
     if (!(x > 0.0) || std::isinf(x)) continue;
     ASSERT_EQ(bits(maths::log(x)), bits(maths::detail::slow_log(x))) << std::hexfloat << x;
     const double y = static_cast<float>(deviate(random) * (i % 2 == 0 ? 10.0 : 77.0));
-    ASSERT_EQ(bits(maths::pow(10.0, y)), bits(maths::detail::slow_pow(10.0, y))) << std::hexfloat << y;
+    ASSERT_EQ(bits(maths::pow(10.0, y)), bits(maths::detail::slow_pow(10.0, y)))
+        << std::hexfloat << y;
     if (x < 1e300) {
       ASSERT_EQ(bits(maths::pow(x, 1.0 / 3.0)), bits(maths::detail::slow_pow(x, 1.0 / 3.0)))
           << std::hexfloat << x;
