@@ -33,6 +33,11 @@ for f in flowsynth.exe flowsynth-cards.exe flowsynth-validate.exe README.md manu
 done
 echo "windows: $(basename "$zip_file") holds the programs, the guide, the manuals and the example"
 
+fail() {
+  echo "windows: $*" >&2
+  exit 1
+}
+
 # The Windows programs as the zip holds them.
 scratch=$(mktemp -d)
 cmake -E chdir "$scratch" cmake -E tar xf "$zip_file"
@@ -44,13 +49,14 @@ export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } || wine=wine
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-"$server" -p 60
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1 || fail "Wine could not make its prefix in $WINEPREFIX"
+fi
+# (A server that runs already, the prefix's first one, stays as it is.)
+"$server" -p 60 2>/dev/null || true
 trap '"$server" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
-fail() {
-  echo "windows: $*" >&2
-  exit 1
-}
 mask() { sed 's/Processing : .\{23\}/Processing : STAMP/' "$1"; }
 
 # run_both NAME ARGS...: runs flowsynth on Linux and under Wine in folders of their own (names of
