@@ -43,7 +43,8 @@ const char kProgramHelp[] =
     "\n"
     "The manual: man flowsynth; man flowsynth-cards for the CSV converter. The user's guide\n"
     "(README.md) and the example deck are installed in share/doc/flowsynth, beside the bin\n"
-    "folder of the program (/usr/share/doc/flowsynth from the Debian package).\n";
+    "folder of the program (/usr/share/doc/flowsynth from the Debian package; beside the\n"
+    "program itself from the Windows zip).\n";
 
 std::string version_line() { return std::string("flowsynth ") + FLOWSYNTH_VERSION; }
 
