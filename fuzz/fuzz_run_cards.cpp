@@ -76,11 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       MemoryOut flows(0, "flows");
       MemoryOut* statistics = nullptr;
       readback::Messages msg("flowsynth-cards");
-      csvcards::RunTables tables(opt, flows, [&statistics] {
-        auto unit = std::make_unique<MemoryOut>(0, "statistics");
-        statistics = unit.get();
-        return std::unique_ptr<OutUnit>(std::move(unit));
-      }, msg);
+      csvcards::RunTables tables(
+          opt, flows,
+          [&statistics] {
+            auto unit = std::make_unique<MemoryOut>(0, "statistics");
+            statistics = unit.get();
+            return std::unique_ptr<OutUnit>(std::move(unit));
+          },
+          msg);
       InUnit again(0, "run.crd", cards);
       if (!run.read(again, &tables, msg))
         finding("a card file that matched when checked does not match when read",

@@ -23,7 +23,8 @@ table=examples/colorado/colorado_us_monthly.csv
              else print }' "$table"
 } >"$csv_seeds/two_stations.csv"
 {
-  echo "--opening-month 1 --delimiter ; --columns station=site_no,flow=value --first-year 1922 --last-year 1922 --negative-as-missing"
+  echo "--opening-month 1 --delimiter ; --columns station=site_no,flow=value" \
+    "--first-year 1922 --last-year 1922 --negative-as-missing"
   awk -F, 'NR == 1 { print "site_no;month;year;value"; next }
            $1 == "09180500" && $2 >= 1921 && $2 <= 1923 {
              v = ($3 == 7) ? "NA" : ($3 == 8 ? "-5" : $4); print $1 ";" $3 ";" $2 ";" v }' \

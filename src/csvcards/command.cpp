@@ -83,7 +83,8 @@ const char kUsage[] =
     "                         logarithms) or increment. FILE is written whole once the card\n"
     "                         file has been read: beside its name before it takes the place\n"
     "                         of the old one, whose permissions it keeps (a symbolic link is\n"
-    "                         followed and kept); a device or a FIFO in place\n"
+    "                         followed and kept); a device or a FIFO in place; - after the\n"
+    "                         flows table on standard output\n"
     "\n"
     "The result goes to standard output, and only when the whole file converts; the station\n"
     "numbers, the period, the warnings and the errors go to standard error. to-cards refuses\n"
@@ -96,7 +97,7 @@ const char kUsage[] =
     "  2   errors in an input file (the card file of to-csv --deck not the run's); nothing\n"
     "      was written\n"
     "  3   a file could not be opened, read or written, or --statistics names an input or\n"
-    "      standard output\n"
+    "      the file of standard output\n"
     "  64  a bad command line; no file was opened\n"
     "\n"
     "The manual: man flowsynth-cards.\n";
@@ -340,8 +341,8 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
 
 namespace {
 
-// The statistics table must not be written over the deck or the card file being read, nor
-// where the flows table goes.
+// The statistics table must not be written over the deck or the card file being read, nor over
+// the file the flows table goes to (it follows the flows table on standard output, "-").
 void check_statistics_file(const Command& cmd) {
   const FilePlace stats = output_place(cmd.statistics);
   for (const std::string* input : {&cmd.file, &cmd.deck}) {
@@ -352,10 +353,10 @@ void check_statistics_file(const Command& cmd) {
                            "written",
                        kExitFile};
   }
-  if (same_file(stats, output_place("-")))
+  if (overwrites_standard_output(cmd.statistics))
     throw FatalError{"--statistics " + cmd.statistics +
-                         " is standard output, where the flows table goes: the two tables "
-                         "would be mixed; nothing was written",
+                         " is the file of standard output, where the flows table goes: the "
+                         "statistics table would overwrite it; nothing was written",
                      kExitFile};
 }
 

@@ -88,9 +88,15 @@ int descriptor_named(const std::string& path) {
 }
 
 unsigned creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  // The mask can only be read by setting it: that is done once, by the first caller, while any
+  // other thread that asks waits for the answer (the page and its CSV are written side by side),
+  // so that no thread ever sees the mask 0 that is set for a moment.
+  static const unsigned mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+  }();
+  return mode;
 }
 
 std::string folder_of(const std::string& path) {
@@ -136,10 +142,6 @@ WriteFailure write_in_place(const std::string& path, std::string_view text) {
   return {};
 }
 
-WriteFailure write_standard_output(std::string_view text) {
-  return write_descriptor(STDOUT_FILENO, text);
-}
-
 WriteFailure write_descriptor(int descriptor, std::string_view text) {
   if (const int err = write_all(descriptor, text); err != 0) return {"write", err};
   return {};
@@ -162,8 +164,7 @@ WriteFailure replace_file(const std::string& path, std::string_view text, unsign
     ::close(fd);
     return failed("write", err);
   }
-  if (set_owner &&
-      ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+  if (set_owner && ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
     const int err = errno;
     ::close(fd);
     return failed("owner", err);

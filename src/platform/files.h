@@ -52,8 +52,8 @@ bool may_write(const std::string& path);
 // /dev/fd/1, /proc/self/fd/1, ...), else -1.
 int descriptor_named(const std::string& path);
 
-// The permission bits a new file takes (what the process's file-creation mask leaves of
-// read and write for all).
+// The permission bits a new file takes (what the process's file-creation mask, as the first
+// call finds it, leaves of read and write for all); safe to call from several threads.
 unsigned creation_mode();
 
 // The folder a path is in ("." for a bare name) and the separator that joins a name to it.
@@ -71,8 +71,7 @@ struct WriteFailure {
 // Writes `text` into the file `path` names, as it is: a regular file truncated first, created
 // when missing (with creation_mode()), a device or a FIFO opened for writing and written.
 WriteFailure write_in_place(const std::string& path, std::string_view text);
-// Writes `text` to standard output, or to the open descriptor `descriptor`.
-WriteFailure write_standard_output(std::string_view text);
+// Writes `text` to the open descriptor `descriptor` (1: standard output).
 WriteFailure write_descriptor(int descriptor, std::string_view text);
 // Writes `text` into a new file in the folder of `path`, gives it `mode` (and `owner` and
 // `group` when `set_owner`), and renames it to `path`: `path` holds either its old contents or

@@ -15,28 +15,30 @@ OutputResult failed(const std::string& path, const platform::WriteFailure& f) {
   return {kExitFile, path + ": cannot be written: " + std::strerror(f.error)};
 }
 
+// Where writing `path` goes: the descriptor of the process it names ("-" standard output,
+// /dev/stdout or a link to one), which is written as it is open so that what the program wrote
+// there before, or the shell's redirection, stays; else -1 and, in `target`, the end of its
+// chain of symbolic links, the file that is written.
+int resolve(const std::string& path, std::string* target) {
+  if (path == "-") return 1;
+  *target = path;
+  for (int k = 0; k < kMostLinks; ++k) {
+    if (const int fd = platform::descriptor_named(*target); fd >= 0) return fd;
+    if (!platform::is_symbolic_link(*target)) break;
+    std::string link;
+    if (platform::read_link(*target, &link) != 0) break;
+    *target = platform::join_path(platform::folder_of(*target), link);
+  }
+  return -1;
+}
+
 }  // namespace
 
 OutputResult write_output_file(const std::string& path, std::string_view text) {
-  if (path == "-") {
-    const platform::WriteFailure f = platform::write_standard_output(text);
-    return f ? OutputResult{kExitFile, "standard output: cannot be written: " +
-                                           std::string(std::strerror(f.error))}
-             : OutputResult{};
-  }
-  // The end of the chain of symbolic links: the file that is replaced. A descriptor of the
-  // process (/dev/stdout is a link to one) is written as it is open, so that what the program
-  // wrote there before, or the shell's redirection, stays.
-  std::string target = path;
-  for (int k = 0; k < kMostLinks; ++k) {
-    if (const int fd = platform::descriptor_named(target); fd >= 0) {
-      const platform::WriteFailure f = platform::write_descriptor(fd, text);
-      return f ? failed(path, f) : OutputResult{};
-    }
-    if (!platform::is_symbolic_link(target)) break;
-    std::string link;
-    if (platform::read_link(target, &link) != 0) break;
-    target = platform::join_path(platform::folder_of(target), link);
+  std::string target;
+  if (const int fd = resolve(path, &target); fd >= 0) {
+    const platform::WriteFailure f = platform::write_descriptor(fd, text);
+    return f ? failed(path == "-" ? "standard output" : path, f) : OutputResult{};
   }
   const platform::FileStatus st = platform::file_status(target);
   if (st.error == 0 && st.kind == platform::FileKind::missing) {
@@ -72,6 +74,17 @@ FilePlace output_place(const std::string& path) {
     p.inode = id.inode;
   }
   return p;
+}
+
+}  // namespace flowsynth
+
+namespace flowsynth {
+
+bool overwrites_standard_output(const std::string& path) {
+  std::string target;
+  if (resolve(path, &target) >= 0) return false;
+  return platform::file_status(target).kind == platform::FileKind::regular &&
+         same_file(file_place(target), output_place("-"));
 }
 
 }  // namespace flowsynth

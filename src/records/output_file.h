@@ -31,6 +31,11 @@ struct OutputResult {
 // Writes `text` whole to the file `path` names, "-" for standard output.
 OutputResult write_output_file(const std::string& path, std::string_view text);
 
+// Whether writing `path` would write over the regular file that standard output goes to: a
+// name of that file other than "-" or /dev/stdout (which are written after what standard output
+// holds). A program that writes standard output too refuses such a name.
+bool overwrites_standard_output(const std::string& path);
+
 // Where an output file name leads, for the test that it is not an input (file_place); "-" is
 // standard output.
 FilePlace output_place(const std::string& path);

@@ -134,7 +134,8 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
       return refused("--csv " + o.csv + ": is the input file " + *input +
                      ", which is not written over");
   }
-  if (same_file(csv_place, page_place)) return refused("--csv " + o.csv + ": is the page's file too");
+  if (same_file(csv_place, page_place))
+    return refused("--csv " + o.csv + ": is the page's file too");
 
   JobSeries job;
   std::string why;

@@ -369,8 +369,9 @@ TEST(RunCards, StatisticFieldsReadAsTheDeckReadsThem) {
   const std::string cards = test::run_deck(deck).cards;
   const std::string mean = test::lines(cards)[13];  // the means of 101, line 14
   ASSERT_EQ(mean.substr(0, 8), "     101");
-  std::string card = mean.substr(0, 8) + "      " + "******" + "  2.25" + " 1 . 5" + mean.substr(32);
-  Read r = read_cards(deck, with_line(cards, 14, card.c_str()));
+  const std::string card =
+      mean.substr(0, 8) + "      " + "******" + "  2.25" + " 1 . 5" + mean.substr(32);
+  const Read r = read_cards(deck, with_line(cards, 14, card.c_str()));
   ASSERT_TRUE(r.ok) << testing::PrintToString(r.errors);
   std::vector<std::string> got;
   for (const Collected::Statistic& st : r.rows.statistics)

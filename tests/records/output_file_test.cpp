@@ -91,10 +91,10 @@ struct Writer {
   std::function<std::string(const std::string& path)> command;
   // The message when the file is the input `input` (the deck or the card file, as named).
   std::function<std::string(const std::string& path, const std::string& input,
-                            const std::string& what)> refused;
-  // The message for standard output, where another table goes; empty when the program writes
-  // the file there.
-  std::function<std::string(const std::string& path)> stdout_taken;
+                            const std::string& what)>
+      refused;
+  // The program writes a table of its own to standard output.
+  bool flows_out = false;
 };
 
 const std::string kValidate = std::string("'") + FLOWSYNTH_VALIDATE_BINARY + "'";
@@ -107,7 +107,7 @@ const Writer kWriters[] = {
        return "flowsynth-validate: -o " + p + ": is the input file " + input +
               ", which is not written over; nothing was written\n";
      },
-     nullptr},
+     false},
     {"CsvOfValidate", "flowsynth-validate",
      [](const std::string& p) {
        return kValidate + " --deck deck.dat run.crd -o page.html --csv '" + p + "'";
@@ -116,7 +116,7 @@ const Writer kWriters[] = {
        return "flowsynth-validate: --csv " + p + ": is the input file " + input +
               ", which is not written over; nothing was written\n";
      },
-     nullptr},
+     false},
     {"StatisticsOfToCsv", "flowsynth-cards",
      [](const std::string& p) {
        return kCards + " to-csv --deck deck.dat --statistics '" + p + "' run.crd";
@@ -125,11 +125,7 @@ const Writer kWriters[] = {
        return "flowsynth-cards: --statistics " + p + " is the " + what +
               " being read: the statistics table would overwrite it; nothing was written\n";
      },
-     [](const std::string& p) {
-       return "flowsynth-cards: --statistics " + p +
-              " is standard output, where the flows table goes: the two tables would be mixed; "
-              "nothing was written\n";
-     }},
+     true},
 };
 
 // What a name is before the run, and what is checked after it.
@@ -201,11 +197,13 @@ TEST_P(OutputPaths, KeepWhatTheUserHad) {
   const Writer& w = *GetParam().writer;
   const PathCase& c = *GetParam().c;
   Folder f;
-  // The bytes the writer writes, to a new file of a folder of their own.
-  std::string bytes;
+  // The bytes the writer writes, to a new file of a folder of their own, and what it writes to
+  // standard output besides.
+  std::string bytes, out;
   {
     const Folder::Run r = f.run(w.command("reference.out"));
     ASSERT_EQ(r.status, 0) << r.err;
+    out = r.out;
     bytes = slurp(f.dir / "reference.out");
     ASSERT_GT(bytes.size(), 100u);
     fs::remove(f.dir / "reference.out");
@@ -288,9 +286,6 @@ TEST_P(OutputPaths, KeepWhatTheUserHad) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(f.dir / "page.html"));
   };
-  // The program's standard output when the file is not written there.
-  const bool flows_out = w.stdout_taken != nullptr;
-
   switch (c.before) {
     case Before::kRegular:
     case Before::kMissing:
@@ -334,12 +329,9 @@ TEST_P(OutputPaths, KeepWhatTheUserHad) {
       break;
     case Before::kStandardOutput:
     case Before::kDevStdout:
-      if (flows_out) {
-        refused(w.stdout_taken(c.path));
-      } else {
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, bytes);
-      }
+      // After the flows table of to-csv, which is written first.
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == out + bytes) << "standard output differs";
       if (c.before == Before::kDevStdout) {
         EXPECT_EQ(fs::read_symlink(at), "/proc/self/fd/1");
       }
@@ -359,9 +351,12 @@ TEST_P(OutputPaths, KeepWhatTheUserHad) {
       break;
   }
   if (r.status == 0) {
-    if (flows_out) {
-      EXPECT_EQ(r.out.rfind("job,pass,station_id,kind,period,year,month,flow\n", 0), 0u);
-    } else {
+    // Standard output holds what it holds for any file (to-csv's flows table), and the file
+    // after it when it is named there.
+    if (c.before != Before::kStandardOutput && c.before != Before::kDevStdout) {
+      EXPECT_TRUE(r.out == out) << "standard output differs";
+    }
+    if (!w.flows_out) {
       EXPECT_EQ(r.err, "");
     }
   }
@@ -392,8 +387,7 @@ TEST(OutputPaths, ThePageAndTheCsvOneFileAreRefused) {
   Folder f;
   fs::create_directory(f.dir / "sub");
   for (const char* csv : {"out.html", "./sub/../out.html"}) {
-    const Folder::Run r =
-        f.run(kValidate + " --deck deck.dat run.crd -o out.html --csv " + csv);
+    const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o out.html --csv " + csv);
     EXPECT_EQ(r.status, kExitFile);
     EXPECT_EQ(r.err, std::string("flowsynth-validate: --csv ") + csv +
                          ": is the page's file too; nothing was written\n");
@@ -402,8 +396,32 @@ TEST(OutputPaths, ThePageAndTheCsvOneFileAreRefused) {
   fs::create_symlink("/proc/self/fd/1", f.dir / "stdout");  // as /dev/stdout is
   const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o - --csv stdout");
   EXPECT_EQ(r.status, kExitFile);
-  EXPECT_EQ(r.err, "flowsynth-validate: --csv stdout: is the page's file too; nothing was "
-                   "written\n");
+  EXPECT_EQ(r.err,
+            "flowsynth-validate: --csv stdout: is the page's file too; nothing was "
+            "written\n");
+}
+
+// The statistics table of to-csv over the file its standard output goes to, by that file's
+// name, would replace or cut the flows table: it is refused ("-" writes after the flows table).
+TEST(OutputPaths, TheStatisticsOverTheFileOfStandardOutputAreRefused) {
+  Folder f;
+  fs::create_symlink("stdout.txt", f.dir / "link.txt");
+  for (const char* name : {"stdout.txt", "link.txt"}) {
+    const Folder::Run r =
+        f.run(kCards + " to-csv --deck deck.dat --statistics " + name + " run.crd");
+    EXPECT_EQ(r.status, kExitFile);
+    EXPECT_EQ(r.err, std::string("flowsynth-cards: --statistics ") + name +
+                         " is the file of standard output, where the flows table goes: the "
+                         "statistics table would overwrite it; nothing was written\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // A device is no file to overwrite: both tables go to /dev/null.
+  if (mknod((f.dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const std::string cmd = "cd '" + f.dir.string() + "' && " + kCards +
+                            " to-csv --deck deck.dat --statistics null run.crd > null 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(is_device(f.dir / "null", 1, 3));
+  }
 }
 
 // A file of several names (hard links) is written in place: every name then holds the new
