@@ -207,8 +207,6 @@ WriteFailure write_in_place(const std::string& path, std::string_view text) {
   return {};
 }
 
-WriteFailure write_standard_output(std::string_view text) { return write_descriptor(1, text); }
-
 WriteFailure write_descriptor(int descriptor, std::string_view text) {
   // Byte for byte, as a file is written: no CR before each line end.
   _setmode(descriptor, _O_BINARY);
