@@ -40,6 +40,17 @@ if [ "$want" = test ]; then
   # The PNG decoder and the browser of the validation page's test.
   [ -f /usr/include/png.h ] || need+=(libpng-dev)
   command -v chromium >/dev/null || need+=(chromium)
+  # The Windows build (MinGW-w64 with threads, the manuals of its zip rendered by groff) and
+  # Wine, which runs it; libc++ for the build with the C++ library of macOS, and GoogleTest's
+  # sources, built with it.
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v wine >/dev/null || need+=(wine)
+  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
+  [ -f /usr/lib/llvm-14/include/c++/v1/vector ] || [ -f /usr/include/c++/v1/vector ] ||
+    need+=(libc++-dev)
+  ls /usr/lib/llvm-*/lib/libc++abi.so >/dev/null 2>&1 || need+=(libc++abi-dev)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then

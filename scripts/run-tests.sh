@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite three times: with GCC, with Clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and with Clang's Release build; between them the chain's test
-# under ThreadSanitizer; then the Python package's tests and the fuzzing targets. The project's
-# own builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does not.
+# Builds and runs the whole test suite four times: with GCC, with Clang and libc++, with Clang
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and with Clang's Release build; between
+# them the Windows programs under Wine against the GCC build's, and the chain's test under
+# ThreadSanitizer; then the Python package's tests and the fuzzing targets. The project's own
+# builds treat every warning as an error (FLOWSYNTH_WERROR); a user's build does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -33,6 +34,16 @@ for d in "${decks[@]}"; do
 done
 rm -rf "$memcheck"
 echo "memcheck: no error in ${#decks[@]} decks"
+
+# The Windows programs (MinGW-w64) under Wine against the GCC build's, and their zip.
+bash scripts/windows-tests.sh build/gcc
+
+# Clang with libc++, the C++ library of macOS: the programs and the tests, GoogleTest built from
+# its sources with libc++.
+cmake -S . -B build/libcxx -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DFLOWSYNTH_LIBCXX=ON -DFLOWSYNTH_WERROR=ON >/dev/null
+cmake --build build/libcxx -j "$jobs"
+ctest --test-dir build/libcxx --output-on-failure -j "$jobs"
 
 # Without the AVX-512 and AVX2 clones of the vector loops, so that the suite runs the code of
 # every x86-64 processor too (the GCC build above takes the AVX-512 or AVX2 code where the

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "csvcards/command.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  flowsynth::platform::binary_standard_output();
   return flowsynth::csvcards::cards_main(argc, argv, stdout, stderr);
 }

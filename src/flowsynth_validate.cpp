@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "validate/command.h"
+#include "platform/paths.h"
 #include "validate/input.h"
 
 int main(int argc, char** argv) {
   using namespace flowsynth::validate;
+  flowsynth::platform::binary_standard_output();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string out, err;
   const int status = run_validate_command(args, read_run_jobs, &out, &err);

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "driver/command_line.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  flowsynth::platform::binary_standard_output();
   return flowsynth::program_main(argc, argv, stdin, stdout, stderr);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "job/messages.h"
+#include "maths/elementary.h"
 #include "records/fields.h"
 #include "records/heading.h"
 #include "records/notes.h"
@@ -76,7 +77,7 @@ void convert_station(Job& J, Units& io, int s, bool printed) {
       double k = skewed_deviate(J.Q(t, s), g);
       if (reconstituted) k = limit_reconstituted(k, sd, g);
       const Real L = k * sd + J.XMEAN(m, s);
-      J.Q(t, s) = std::pow(10.0, static_cast<double>(L)) - J.INCRMT(m, s);
+      J.Q(t, s) = maths::pow(10.0, static_cast<double>(L)) - J.INCRMT(m, s);
       // A negative flow stays only in a column where one was recorded.
       if (J.Q(t, s) < 0.0 && J.QMIN(m, s) >= 0.0) J.Q(t, s) = 0.0;
       flag[m] = J.QFLAG(t, s);

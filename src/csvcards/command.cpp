@@ -495,6 +495,9 @@ bool parse_command(const std::vector<std::string>& args, Command* cmd, std::stri
   CLI::App app{"", "flowsynth-cards"};
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string("flowsynth-cards ") + FLOWSYNTH_VERSION);
+  // "/data/flows.csv" is a file on every platform, never an option (CLI11 reads "/x" as one on
+  // Windows unless told not to); the two commands below take this from the app.
+  app.allow_windows_style_options(false);
   // The options as written; their values are checked below, with messages of their own.
   struct Given {
     std::string month, scale, first, last, delimiter, columns;

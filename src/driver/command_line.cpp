@@ -45,7 +45,8 @@ const char kProgramHelp[] =
     "\n"
     "The manual: man flowsynth; man flowsynth-cards for the CSV converter. The user's guide\n"
     "(README.md) and the example deck are installed in share/doc/flowsynth, beside the bin\n"
-    "folder of the program (/usr/share/doc/flowsynth from the Debian package).\n";
+    "folder of the program (/usr/share/doc/flowsynth from the Debian package; beside the\n"
+    "program itself from the Windows zip).\n";
 
 std::string version_line() { return std::string("flowsynth ") + FLOWSYNTH_VERSION; }
 
@@ -88,6 +89,9 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine* cmd, 
 
   CLI::App app;
   app.set_help_flag();  // --help is this program's own text, with the exit statuses
+  // "/data/basin.dat" is a file on every platform, never an option (CLI11 reads "/x" as one on
+  // Windows unless told not to).
+  app.allow_windows_style_options(false);
   std::string deck, report, cards, report_option, cards_option;
   bool help = false, version = false;
   CLI::Option* deck_arg = app.add_option("DECK", deck);

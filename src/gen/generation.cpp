@@ -11,6 +11,7 @@
 #include "gen/consistency.h"
 #include "gen/ten_power.h"
 #include "job/messages.h"
+#include "maths/elementary.h"
 #include "records/errors.h"
 #include "records/record.h"
 
@@ -113,7 +114,7 @@ void projection_start(Job& J) {
       continue;
     }
     // The conversion of the frequency statistics, applied to the one recorded month.
-    const Real y = std::log(J.Q(J.ITLAST, s) + J.INCRMT(mL, s)) * kLog10e;
+    const Real y = maths::log(J.Q(J.ITLAST, s) + J.INCRMT(mL, s)) * kLog10e;
     J.ZVAL(s) = (y - J.XMEAN(mL, s)) / J.STDDEV(mL, s);
     const double g = J.SKEW(mL, s);
     if (g != 0.0) {
@@ -123,7 +124,7 @@ void projection_start(Job& J) {
         x = -x;
         sign = -1.0;
       }
-      J.ZVAL(s) = (std::pow(x, kThird) * sign - 1.0) * 6.0 / g + g / 6.0;
+      J.ZVAL(s) = (maths::pow(x, kThird) * sign - 1.0) * 6.0 / g + g / 6.0;
     }
   }
   J.IYEAR = J.IYRPJ - 1;
@@ -398,7 +399,7 @@ FLOWSYNTH_VECTOR_CLONES void SlotConversion::convert_columns(Table2<Real, MAXMOS
     const int first = t_first + (m - month_of(t_first) + 12) % 12;
     const int n = first <= t_last ? (t_last - first) / 12 + 1 : 0;
     column_logarithms(c, Q + first - 1, n, y);
-    ten_power_less_n(y, c.incrmt, flow, n);  // std::pow(10.0, y) - INCRMT, stored
+    ten_power_less_n(y, c.incrmt, flow, n);  // maths::pow(10.0, y) - INCRMT, stored
     limits(series, c, first, n, flow);
     for (int i = 0; i < n; ++i) Q[first - 1 + 12 * i] = flow[i];
   }

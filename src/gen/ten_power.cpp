@@ -1,6 +1,7 @@
 #include "gen/ten_power.h"
 
 #include "job/tables.h"
+#include "maths/elementary.h"
 
 namespace flowsynth::ten_power_detail {
 
@@ -72,7 +73,7 @@ const double kTwoPow[256] = {
 };
 
 float by_pow(float y, double c) {
-  return static_cast<float>(std::pow(10.0, static_cast<double>(y)) - c);
+  return static_cast<float>(maths::pow(10.0, static_cast<double>(y)) - c);
 }
 
 }  // namespace flowsynth::ten_power_detail

@@ -43,13 +43,13 @@ inline double approx(float y) {
 }
 
 // The 4-byte rounding of 10^y - c from approx(y), and in *ok whether it is certainly that of
-// std::pow(10.0, y) - c; without a branch, so that a loop of them can run several at once.
+// maths::pow(10.0, y) - c; without a branch, so that a loop of them can run several at once.
 inline float fast_value(float y, double c, bool* ok) {
   const int in_range = int(y >= -300.0f) & int(y <= 300.0f);
   const double p = approx(y);  // of no use, but harmless, beyond the range
   const double v = p - c;
   const double a = std::fabs(v);
-  // std::pow is within a few units of the last place (2^-52 of its value each), the
+  // maths::pow is within half a unit of the last place (2^-53 of its value), the
   // approximation within 2^-50; the two subtractions of c add half a unit of v's last place
   // each. 2^-48 of p and 2^-51 of v bound them all.
   const double err = 0x1p-48 * p + 0x1p-51 * a;
@@ -65,18 +65,18 @@ inline float fast_value(float y, double c, bool* ok) {
   return static_cast<float>(v);
 }
 
-// std::pow(10.0, y) - c stored in a 4-byte real, by std::pow itself.
+// maths::pow(10.0, y) - c stored in a 4-byte real, by maths::pow itself.
 float by_pow(float y, double c);
 
 }  // namespace ten_power_detail
 
-// out[i] = the 4-byte real that std::pow(10.0, y[i]) - c gives when it is stored, for
-// i = 0..n-1: the same bits, for every 4-byte y and every c, mostly without calling std::pow,
+// out[i] = the 4-byte real that maths::pow(10.0, y[i]) - c gives when it is stored, for
+// i = 0..n-1: the same bits, for every 4-byte y and every c, mostly without calling maths::pow,
 // and several values at a time. For y = 2.0 and c = 0.0 it is 100.0; for 0.5 and 1.0, 2.1622777.
 //
 // Most values come from a short evaluation of 10^y, accurate to 2^-50 relative, whose 4-byte
 // rounding is taken when the value lies clear of the two rounding boundaries around it by more
-// than that error and the platform's own together. The rest come from std::pow itself: about
+// than that error and maths::pow's own together. The rest come from maths::pow itself: about
 // one value in ten million when c is small beside 10^y, more where 10^y and c nearly cancel,
 // and every y beyond +-300.
 void ten_power_less_n(const float* y, double c, float* out, int n);

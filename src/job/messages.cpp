@@ -1,8 +1,8 @@
 #include "job/messages.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace flowsynth {
@@ -84,9 +84,11 @@ std::string month_columns(const Job& J, unsigned months) {
 
 std::string shown_value(double v) {
   if (std::isnan(v)) return "nan";  // whatever its sign bit
+  // As printf's %.6g writes it, but by the C++ library's exact conversion, whatever the
+  // platform's printf does.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr;
+  return std::string(buf, end);
 }
 
 std::string log_statistics(const Job& J, int m, int s) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/decimal_real.h"
+
 namespace flowsynth {
 namespace {
 
@@ -221,25 +223,21 @@ bool read_real(std::string_view field, int d, float* v, const char** why) {
     *v = 0.0f;  // an all-blank field
     return true;
   }
-  long scale = exp - (point ? frac_digits : d);
-  char buf[128];
-  int k = 0;
-  if (neg) buf[k++] = '-';
-  std::memcpy(buf + k, mant, static_cast<std::size_t>(nm));
-  k += nm;
-  buf[k++] = 'e';
-  auto r = std::to_chars(buf + k, buf + sizeof buf, scale);
+  const long scale = exp - (point ? frac_digits : d);
   float out = 0.0f;
-  auto res = std::from_chars(buf, r.ptr, out);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow cannot be held in a 4-byte real.
-    if (scale < 0) { *v = neg ? -0.0f : 0.0f; return true; }
-    *why = "is out of range";
-    return false;
+  switch (decimal_to_real(std::string_view(mant, static_cast<std::size_t>(nm)), scale, neg, &out)) {
+    case DecimalReal::kValue:
+      *v = out;
+      return true;
+    case DecimalReal::kUnderflow:
+    case DecimalReal::kOverflow:
+      // A value beyond the 4-byte reals: read as zero when its exponent is negative, else an
+      // error.
+      if (scale < 0) { *v = neg ? -0.0f : 0.0f; return true; }
+      *why = "is out of range";
+      return false;
   }
-  if (res.ec != std::errc()) { *why = "is not a number"; return false; }
-  *v = out;
-  return true;
+  return false;
 }
 
 std::uint64_t fields_without_value() { return without_value; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "records/errors.h"
 
 namespace flowsynth {
@@ -21,7 +22,9 @@ std::string unit_label(int number, const std::string& name) {
 
 void OutUnit::make_room() {
   if (block_ == nullptr) {
-    block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+    // Left uninitialised, as records overwrite it (new without (); libc++ 14 lacks
+    // make_unique_for_overwrite).
+    block_.reset(new char[kBlock]);
   } else {
     drain();
   }
@@ -244,8 +247,8 @@ FilePlace file_place(const std::string& path) {
   if (platform::path_identity(path, &id)) {
     p.exists = p.known = true;
   } else {
-    const std::size_t slash = path.rfind('/');
-    p.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The name as the file system compares names (on Windows, either case).
+    p.name = platform::name_key(platform::name_in_folder(path));
     if (!platform::path_identity(platform::folder_of(path), &id)) return p;
     p.known = true;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "job/messages.h"
+#include "maths/elementary.h"
 #include "records/notes.h"
 
 #include "records/heading.h"
@@ -94,7 +95,7 @@ void completed_record_statistics(Job& J, int s) {
   const int last = 12 * J.NYRS + 1;
   for (int t = 2; t <= last; ++t) {
     const int m = month_of(t);
-    const Real x = std::log(J.Q(t, s) + J.INCRMT(m, s)) * 0.4342944;
+    const Real x = maths::log(J.Q(t, s) + J.INCRMT(m, s)) * 0.4342944;
     J.XMEAN(m, s) += x;
     J.SKEW(m, s) += x * x * x;
     J.STDDEV(m, s) += x * x;

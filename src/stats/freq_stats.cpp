@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "job/messages.h"
+#include "maths/elementary.h"
 #include "records/notes.h"
 #include "records/record.h"
 
@@ -64,7 +65,7 @@ void take_logarithms(Job& J, int s, ColumnSums* sums) {
       J.MISS = 1;
       continue;
     }
-    J.Q(t, s) = std::log(J.Q(t, s) + J.INCRMT(m, s)) / kLn10;
+    J.Q(t, s) = maths::log(J.Q(t, s) + J.INCRMT(m, s)) / kLn10;
     if (sums == nullptr) continue;
     const double x = J.Q(t, s);
     sums->S1(m) += x;
@@ -206,7 +207,7 @@ void deviates_from_logarithms(Job& J) {
         x = -x;
         sign = -1.0;
       }
-      J.Q(t, s) = 6.0 * (sign * std::pow(x, kOneThird) - 1.0) / g + g / 6.0;
+      J.Q(t, s) = 6.0 * (sign * maths::pow(x, kOneThird) - 1.0) / g + g / 6.0;
     }
   }
 }

@@ -84,6 +84,9 @@ int run_validate_command(const std::vector<std::string>& args, const JobReader& 
                          std::string* out, std::string* err) {
   CLI::App app;
   app.set_help_flag();  // --help is the command's own text, with the exit statuses
+  // "/data/basin.crd" is a file on every platform, never an option (CLI11 reads "/x" as one on
+  // Windows unless told not to).
+  app.allow_windows_style_options(false);
   Options o;
   bool help = false, version = false;
   app.add_option("CARDS", o.cards);

@@ -6,6 +6,11 @@
 
 namespace flowsynth::validate {
 
+namespace {
+// The generated years of a station that the series takes room for at once.
+constexpr int kReservedYears = 1000000;
+}  // namespace
+
 int trace_length(const JobLabels& labels) {
   if (labels.trace_years > 0) return labels.trace_years;
   return std::min(labels.record_years, labels.generated_years);
@@ -36,7 +41,11 @@ StationSeries& SeriesBuilder::series_of(int station) {
   s.station = station;
   s.recorded.assign(12 * static_cast<std::size_t>(std::max(job_.labels.record_years, 0)),
                     kUndefined);
-  s.generated.reserve(12 * static_cast<std::size_t>(std::max(job_.labels.generated_years, 0)));
+  // Room for the generated years that the deck asks for, up to a million: a deck may ask for
+  // more years than its card file holds (a run cut short, cards of another run), and the
+  // series grows as the cards come.
+  s.generated.reserve(12 * static_cast<std::size_t>(
+                               std::clamp(job_.labels.generated_years, 0, kReservedYears)));
   job_.stations.push_back(std::move(s));
   generated_pass_.push_back(0);
   last_ = job_.stations.size() - 1;

@@ -202,7 +202,7 @@ TEST(ReconstituteElimination, LastPredictorOutsideTheUnitRangeStillGivesAnEstima
   J->Q(9, 1) = BIG;
   J->CORR(4, 1, 2) = -4.0;
   reconstitute(*J);
-  EXPECT_TRUE(std::isfinite(J->Q(9, 1)));
+  EXPECT_TRUE(std::isfinite(J->Q(9, 1).f()));
   EXPECT_EQ(J->Q(5, 1).f(), deviates(1)[0]);
 }
 

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"DeckNamedLikeAnOption", {"--", "-x.dat"}, Kind::Run, "-x.dat", "", ""},
         ArgsCase{"LongerThanAnAnswer", {k300, "-c", k300crd}, Kind::Run, k300.c_str(), "",
                  k300crd.c_str()},
+        // A name beginning with a slash is a file on every platform, never a Windows option.
+        ArgsCase{"RootedDriveAndBackslashedNames",
+                 {"/data/basin.dat", "C:\\runs\\b.rpt", "-c", "/c"}, Kind::Run, "/data/basin.dat",
+                 "C:\\runs\\b.rpt", "/c"},
         ArgsCase{"Help", {"--help"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"ShortHelpWithAFile", {"basin.dat", "-h"}, Kind::Help, "-", "-", "-"},
         ArgsCase{"Version", {"--version"}, Kind::Version, "-", "-", "-"}),

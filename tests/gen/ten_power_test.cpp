@@ -1,4 +1,4 @@
-// The short evaluation of 10^y - INCRMT must give the very bits of std::pow(10.0, y) - INCRMT
+// The short evaluation of 10^y - INCRMT must give the very bits of maths::pow(10.0, y) - INCRMT
 // stored in a 4-byte real, for every generated flow: a single different bit changes a printed
 // flow or a punched card.
 #include "gen/ten_power.h"
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+
+#include "maths/elementary.h"
 
 namespace flowsynth {
 namespace {
@@ -24,7 +26,7 @@ float ten_power_less(float y, double c) {
 }
 
 float reference(float y, double c) {
-  return static_cast<float>(std::pow(10.0, static_cast<double>(y)) - c);
+  return static_cast<float>(maths::pow(10.0, static_cast<double>(y)) - c);
 }
 
 TEST(TenPowerLess, Examples) {
@@ -56,7 +58,7 @@ TEST(TenPowerLess, BatchedLikeSingle) {
   float y[100], out[100];
   for (int i = 0; i < 100; ++i) y[i] = -2.0f + 0.0731f * static_cast<float>(i);
   y[50] = std::numeric_limits<float>::quiet_NaN();
-  y[51] = 400.0f;  // beyond the range of a double's power: infinity, as std::pow gives
+  y[51] = 400.0f;  // beyond the range of a double's power: infinity, as maths::pow gives
   ten_power_less_n(y, 3.5, out, 100);
   for (int i = 0; i < 100; ++i) {
     const float want = reference(y[i], 3.5);
