@@ -115,6 +115,20 @@ done
 echo "windows: a CR LF deck named by rooted, drive-letter and backslashed paths, as arguments and" \
      "as console answers"
 
+# The CR LF deck read from standard input ("-"), and described by flowsynth-cards: what Linux
+# gives for the deck itself.
+out=$scratch/piped
+mkdir -p "$out"
+"$wine" "$bin/flowsynth.exe" - -o "$out/r.rpt" -c "$out/c.crd" <"$scratch/crlf.dat" >/dev/null ||
+  fail "a deck on standard input: status $?"
+cmp -s <(mask "$expected/report") <(mask "$out/r.rpt") || fail "a deck on standard input: the report differs"
+cmp -s "$expected/cards" "$out/c.crd" || fail "a deck on standard input: the cards differ"
+"$linux/flowsynth-cards" describe examples/colorado/colorado.dat >"$out/linux.txt"
+"$wine" "$bin/flowsynth-cards.exe" describe examples/colorado/colorado.dat >"$out/win.txt" ||
+  fail "describe: status $?"
+cmp -s "$out/linux.txt" "$out/win.txt" || fail "describe: the description differs"
+echo "windows: a CR LF deck read from standard input, and the example's description, as on Linux"
+
 # The outputs refused: each case the arguments, the status and the message's end; the deck
 # must be left as it was and no other file made.
 cd "$scratch"

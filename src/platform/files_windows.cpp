@@ -84,6 +84,19 @@ bool stream_is_regular(std::FILE* f) {
   return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
 }
 
+std::FILE* duplicate_for_reading(std::FILE* f, int* error) {
+  errno = 0;
+  const int fd = f == nullptr ? -1 : ::_dup(_fileno(f));
+  // Bytes as they come: the reader takes a CR LF line end itself, as on every platform.
+  if (fd >= 0) ::_setmode(fd, _O_BINARY);
+  std::FILE* own = fd < 0 ? nullptr : ::_fdopen(fd, "rb");
+  if (own == nullptr) {
+    *error = errno != 0 ? errno : EBADF;
+    if (fd >= 0) ::_close(fd);
+  }
+  return own;
+}
+
 FileStatus file_status(const std::string& path) {
   FileStatus s;
   const DWORD attributes = GetFileAttributesA(path.c_str());
