@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "driver/run.h"
+#include "gen/from_general.h"
 #include "gen/generation.h"
 #include "gen/passes.h"
 #include "job/job.h"
@@ -255,6 +256,18 @@ JobModel job_model(const Job& J) {
   return m;
 }
 
+// Whether the consistency adjustment that follows the rebuild of monthly statistics from
+// generalized ones changed the rebuilt correlations: `before` is the job as the stage found it,
+// from which the rebuild is made again, by the same code, to compare.
+bool rebuilt_correlations_repaired(const Job& J, std::unique_ptr<Job> before) {
+  statistics_from_general(*before);
+  for (int m = 1; m <= 12; ++m)
+    for (int s = 1; s <= J.NSTA; ++s)
+      for (int k = 1; k <= 2 * J.NSTA; ++k)
+        if (J.CORR(m, s, k) != before->CORR(m, s, k)) return true;
+  return false;
+}
+
 // The statistics of the pass as the generation model copies them from the job's tables, once
 // the regression set-up is done; `before` is CORR as it was before the set-up.
 PassModel pass_model(const Job& J, const Table3<Real, 12, MAXSTA, 2 * MAXSTA>& before) {
@@ -321,7 +334,8 @@ bool ends_job(const std::string& line, int job) {
 
 // A count of cards that does not add up is a fault of this reader, never of the deck.
 [[noreturn]] void cards_do_not_add_up(const char* section) {
-  std::fprintf(stderr, "internal error in the reading of a run's cards: the cards of %s do not add up\n",
+  std::fprintf(stderr,
+               "internal error in the reading of a run's cards: the cards of %s do not add up\n",
                section);
   std::abort();
 }
@@ -392,6 +406,8 @@ DeckRun run_deck(InUnit& deck) {
     p.stations.clear();
     for (int s = 1; s <= J.NSTA; ++s) p.stations.push_back(J.ISTA(s));
   };
+  // The rebuilt correlations of the pass were repaired before its regression set-up.
+  bool rebuilt_repaired = false;
   Stage stage = Stage::Search;
   try {
     while (stage != Stage::RunEnd) {
@@ -407,8 +423,10 @@ DeckRun run_deck(InUnit& deck) {
           if (J.NYRG > 0 || J.NPROJ > 0) {
             const auto correlations = J.CORR;
             regression_setup(J, io);
-            run.models[static_cast<std::size_t>(current_index)].passes.push_back(
-                pass_model(J, correlations));
+            PassModel model = pass_model(J, correlations);
+            model.repaired = model.repaired || rebuilt_repaired;
+            rebuilt_repaired = false;
+            run.models[static_cast<std::size_t>(current_index)].passes.push_back(std::move(model));
             note_pass();
             passes.push_back(pass_stations(J));
             generation_facts(run, J, passes);
@@ -421,7 +439,14 @@ DeckRun run_deck(InUnit& deck) {
             }
           }
         } else {
+          // The rebuild from generalized statistics is followed at once by the consistency
+          // adjustment, within the stage: the job as the stage finds it tells what it changed.
+          std::unique_ptr<Job> rebuild_from;
+          if (stage == Stage::T11 && J.IGNRL > 0) rebuild_from = std::make_unique<Job>(J);
           stage = run_stage(J, io, stage);
+          if (rebuild_from)
+            rebuilt_repaired =
+                rebuilt_correlations_repaired(J, std::move(rebuild_from)) || rebuilt_repaired;
         }
       } catch (const JobEnd& e) {
         report_job_end(J, io, e);
@@ -432,6 +457,7 @@ DeckRun run_deck(InUnit& deck) {
         current_index = static_cast<int>(run.jobs.size());
         run.jobs.push_back(job_labels(J));
         run.models.push_back(job_model(J));
+        rebuilt_repaired = false;
         current = &run.jobs.back();
         record_of_pass1 = -1;
         passes.clear();

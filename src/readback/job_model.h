@@ -21,7 +21,8 @@ struct PassModel {
   // same_month[(m * n + s) * n + j]: slot s with slot j in month m; lag_one likewise, slot s in
   // month m with slot j in the month before (n slots). Undefined coefficients hold -4.
   std::vector<double> same_month, lag_one;
-  // The regression set-up had to repair the correlation matrices to make them consistent.
+  // The correlation matrices had to be repaired to make them consistent: by the regression
+  // set-up, or after their rebuild from generalized statistics.
   bool repaired = false;
 
   std::size_t slots() const { return stations.size(); }

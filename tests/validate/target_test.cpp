@@ -13,6 +13,8 @@
 #include <fstream>
 
 #include "support.h"
+#include "readback/run_cards.h"
+#include "records/units.h"
 #include "validate/command.h"
 #include "validate/comparison.h"
 #include "validate/input.h"
@@ -277,6 +279,41 @@ TEST_F(GeneralizedDeck, TheTracesKeepTheRebuiltStatisticsWhichDifferFromTheRecor
   for (std::size_t at = 0; (at = page.find("class=\"target\"", at)) != std::string::npos; ++at)
     ++bars;
   EXPECT_EQ(bars, 3u * 4 * 12 + 3 * 12);
+}
+
+// The rebuild from generalized statistics gives every month the same correlation between two
+// stations (their RAV); the consistency adjustment that follows it changes some months. The
+// page says that the targets are the repaired matrices; a job whose rebuilt matrices are
+// consistent as they are does not.
+TEST_F(GeneralizedDeck, TheRepairOfTheRebuiltMatricesIsSaid) {
+  std::vector<JobSeries> jobs;
+  std::string why;
+  ASSERT_EQ(read_run_jobs(deck_, cards_, 1, &jobs, &why), kExitDone) << why;
+  const Target& t = jobs.front().target;
+  const auto months_differ = [](const Target& target) {
+    for (const std::array<double, 12>& pair : target.same_month)
+      for (double r : pair)
+        if (r != pair[0]) return true;
+    return false;
+  };
+  ASSERT_TRUE(months_differ(t)) << "the deck's rebuilt matrices are no longer repaired";
+  EXPECT_TRUE(t.repaired);
+  const std::string repaired = "were repaired before the generation: the targets are the "
+                               "repaired ones";
+  EXPECT_NE(validation_page(jobs, {compare(jobs.front())}, {"smooth.dat", "smooth.crd"})
+                .find(repaired),
+            std::string::npos);
+
+  // A deck whose rebuilt matrices need no repair: the same correlation in every month.
+  InUnit plain =
+      InUnit::open(1, std::string(FLOWSYNTH_TEST_DIR) + "/../fuzz/corpus/flows_ignrl2.dat");
+  const readback::RunCards run(plain);
+  ASSERT_FALSE(run.models().empty());
+  ASSERT_FALSE(run.models().front().passes.empty());
+  const readback::PassModel& p = run.models().front().passes.front();
+  ASSERT_GE(p.slots(), 2u);
+  for (int m = 0; m < 12; ++m) EXPECT_EQ(p.same(m, 0, 1), p.same(0, 0, 1)) << "month " << m + 1;
+  EXPECT_FALSE(p.repaired);
 }
 
 TEST_F(GeneralizedDeck, EveryJobIsOnThePageOrTheOneAskedFor) {
