@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "validate/command.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "validate/command.h"
 #include "validate/input.h"
 
 int main(int argc, char** argv) {
+  // A file grown past the process's size limit is a failed write (status 3), as a full disk is.
+  flowsynth::platform::file_size_limit_as_error();
   using namespace flowsynth::validate;
   flowsynth::platform::binary_standard_output();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace flowsynth::platform {
@@ -42,6 +47,27 @@ bool stream_is_regular(std::FILE* f) {
   return f != nullptr && ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// Whether the file has extended attributes other than its SELinux label, which every file of
+// such a system has and a new file takes from its folder.
+bool has_own_attributes(const std::string& path) {
+#if defined(__linux__)
+  char names[4096];
+  const ssize_t n = ::listxattr(path.c_str(), names, sizeof names);
+  if (n < 0) return errno == ERANGE;  // more names than the room holds
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+    if (std::strcmp(names + at, "security.selinux") != 0) return true;
+#else
+  (void)path;
+#endif
+  return false;
+}
+
+}  // namespace
+
+void file_size_limit_as_error() { std::signal(SIGXFSZ, SIG_IGN); }
+
 FileStatus file_status(const std::string& path) {
   FileStatus s;
   struct stat st {};
@@ -56,6 +82,7 @@ FileStatus file_status(const std::string& path) {
   s.owner = static_cast<std::uint64_t>(st.st_uid);
   s.group = static_cast<std::uint64_t>(st.st_gid);
   s.links = static_cast<std::uint64_t>(st.st_nlink);
+  if (s.kind == FileKind::regular) s.own_attributes = has_own_attributes(path);
   return s;
 }
 

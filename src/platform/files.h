@@ -38,6 +38,9 @@ struct FileStatus {
   FileKind kind = FileKind::missing;
   unsigned mode = 0;  // the permission bits (rwx of owner, group and others, and the set-id bits)
   std::uint64_t owner = 0, group = 0, links = 0;
+  // The file carries attributes of its own besides its security label (an access control list,
+  // attributes the user set), which a new file made beside it would not have.
+  bool own_attributes = false;
   int error = 0;
 };
 FileStatus file_status(const std::string& path);
@@ -54,6 +57,10 @@ bool may_write(const std::string& path);
 // The descriptor a path names when it is one of the process's open descriptors (/dev/stdout,
 // /dev/fd/1, /proc/self/fd/1, ...), else -1.
 int descriptor_named(const std::string& path);
+
+// Makes a write beyond the process's limit on the size of a file fail with an error (EFBIG), as
+// a full disk does, instead of ending the process, so that it is reported as any failed write.
+void file_size_limit_as_error();
 
 // The permission bits a new file takes (what the process's file-creation mask, as the first
 // call finds it, leaves of read and write for all); safe to call from several threads.

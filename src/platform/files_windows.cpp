@@ -97,6 +97,9 @@ std::FILE* duplicate_for_reading(std::FILE* f, int* error) {
   return own;
 }
 
+// A Windows process has no limit on the size of its files.
+void file_size_limit_as_error() {}
+
 FileStatus file_status(const std::string& path) {
   FileStatus s;
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -1,5 +1,6 @@
 #include "records/output_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -32,6 +33,15 @@ int resolve(const std::string& path, std::string* target) {
   return -1;
 }
 
+// Whether a file could not be made beside the name because its folder takes no new file (no
+// permission, a read-only file system, no room in the name for the longer name of the file
+// beside): the name is written in place then. Not for a full disk or a full table of files, which
+// would fail the same way half-way through the old file.
+bool folder_takes_no_new_file(const platform::WriteFailure& f) {
+  return std::strcmp(f.step, "create") == 0 &&
+         (f.error == EACCES || f.error == EPERM || f.error == EROFS || f.error == ENAMETOOLONG);
+}
+
 }  // namespace
 
 OutputResult write_output_file(const std::string& path, std::string_view text) {
@@ -47,19 +57,21 @@ OutputResult write_output_file(const std::string& path, std::string_view text) {
     if (!f) return {};
     // A name with no room for the longer name of the file beside it is created as it is; a
     // folder that takes no new file refuses that too, with the same reason.
-    if (std::strcmp(f.step, "create") != 0) return failed(path, f);
+    if (!folder_takes_no_new_file(f)) return failed(path, f);
   }
-  if (st.kind == platform::FileKind::regular && st.links == 1 && platform::may_write(target)) {
+  if (st.kind == platform::FileKind::regular && st.links == 1 && !st.own_attributes &&
+      platform::may_write(target)) {
     const platform::WriteFailure f =
         platform::replace_file(target, text, st.mode, true, st.owner, st.group);
     if (!f) return {};
     // The file is written in place when its folder takes no new file or its owner and group
     // cannot be given to one.
-    if (std::strcmp(f.step, "create") != 0 && std::strcmp(f.step, "owner") != 0)
+    if (!folder_takes_no_new_file(f) && std::strcmp(f.step, "owner") != 0)
       return failed(path, f);
   }
-  // A device, a FIFO, a file of several names, a file the program may not write (which the
-  // system refuses here, as it refuses a folder), or a file that could not be written beside.
+  // A device, a FIFO, a file of several names or with attributes of its own (an access control
+  // list), a file the program may not write (which the system refuses here, as it refuses a
+  // folder), or a file that could not be written beside.
   const platform::WriteFailure f = platform::write_in_place(target, text);
   return f ? failed(path, f) : OutputResult{};
 }

@@ -241,15 +241,28 @@ InUnit InUnit::of_stream(int number, const std::string& name, std::FILE* f, std:
   return unit;
 }
 
+namespace {
+// Symbolic links are followed this far; a longer chain is a loop.
+constexpr int kMostLinks = 40;
+}  // namespace
+
 FilePlace file_place(const std::string& path) {
   FilePlace p;
   platform::FileId id;
   if (platform::path_identity(path, &id)) {
     p.exists = p.known = true;
   } else {
+    // A symbolic link to a file not yet there leads to where that file will be made: two links
+    // to one new file, or a link and the file's own name, are one file.
+    std::string name = path;
+    for (int k = 0; k < kMostLinks && platform::is_symbolic_link(name); ++k) {
+      std::string link;
+      if (platform::read_link(name, &link) != 0) break;
+      name = platform::join_path(platform::folder_of(name), link);
+    }
     // The name as the file system compares names (on Windows, either case).
-    p.name = platform::name_key(platform::name_in_folder(path));
-    if (!platform::path_identity(platform::folder_of(path), &id)) return p;
+    p.name = platform::name_key(platform::name_in_folder(name));
+    if (!platform::path_identity(platform::folder_of(name), &id)) return p;
     p.known = true;
   }
   p.device = id.device;

@@ -59,6 +59,9 @@ struct Folder {
     fs::create_symlink("deck.dat", dir / "link.dat");
     fs::create_hard_link(dir / "deck.dat", dir / "hard.dat");
     fs::create_directory(dir / "sub");
+    // Two symbolic links to one file not yet made.
+    fs::create_symlink("sub/one.txt", dir / "new1.txt");
+    fs::create_symlink("sub/one.txt", dir / "new2.txt");
     // An old modification time, so that a write within the same second would still show.
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, (dir / "deck.dat").c_str(), old, 0);
@@ -138,7 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "deck.dat\nsub/out.txt\n./sub/../sub/out.txt\n",
                      "flowsynth: unit 3 (sub/out.txt) and unit 13 (./sub/../sub/out.txt) are the "
                      "same file: the report and the card images would be mixed in one file; "
-                     "nothing was written\n"}),
+                     "nothing was written\n"},
+        SameFileCase{"ReportAndCardsTwoLinksToOneNewFile", "deck.dat\nnew1.txt\nnew2.txt\n",
+                     "flowsynth: unit 3 (new1.txt) and unit 13 (new2.txt) are the same file: the "
+                     "report and the card images would be mixed in one file; nothing was "
+                     "written\n"},
+        SameFileCase{"ReportALinkToTheNewFileOfTheCards", "deck.dat\nnew1.txt\nsub/one.txt\n",
+                     "flowsynth: unit 3 (new1.txt) and unit 13 (sub/one.txt) are the same file: "
+                     "the report and the card images would be mixed in one file; nothing was "
+                     "written\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SameFile, BlankAnswersAreTheConsoleAndDistinctFilesAreWritten) {

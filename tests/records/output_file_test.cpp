@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -393,6 +394,18 @@ TEST(OutputPaths, ThePageAndTheCsvOneFileAreRefused) {
                          ": is the page's file too; nothing was written\n");
     EXPECT_FALSE(fs::exists(f.dir / "out.html"));
   }
+  // Symbolic links to one file not yet made, or a link and the file's own name.
+  fs::create_directory(f.dir / "real");
+  fs::create_symlink("real/one.html", f.dir / "k3");
+  fs::create_symlink("real/one.html", f.dir / "k4");
+  for (const auto& [page, csv] : {std::pair{"k3", "k4"}, std::pair{"real/one.html", "k4"}}) {
+    const Folder::Run r =
+        f.run(kValidate + " --deck deck.dat run.crd -o " + page + " --csv " + csv);
+    EXPECT_EQ(r.status, kExitFile);
+    EXPECT_EQ(r.err, std::string("flowsynth-validate: --csv ") + csv +
+                         ": is the page's file too; nothing was written\n");
+    EXPECT_TRUE(fs::is_empty(f.dir / "real"));
+  }
   fs::create_symlink("/proc/self/fd/1", f.dir / "stdout");  // as /dev/stdout is
   const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o - --csv stdout");
   EXPECT_EQ(r.status, kExitFile);
@@ -446,6 +459,59 @@ TEST(OutputPaths, ANewFileWithANameOfTheLongestLength) {
   const OutputResult r = write_output_file(longest + "p", "page\n");
   EXPECT_EQ(r.status, kExitFile);
   EXPECT_EQ(r.why, longest + "p: cannot be written: File name too long");
+}
+
+// A file with attributes of its own (an access control list, a user's attribute) is written in
+// place: a new file renamed over it would not have them.
+TEST(OutputPaths, AFileWithAttributesOfItsOwnKeepsThem) {
+  Folder f;
+  const fs::path out = f.dir / "out.csv";
+  std::ofstream(out) << "old";
+  if (setxattr(out.c_str(), "user.flowsynth", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "the file system takes no user attributes";
+  const Folder::Run r = f.run(kCards + " to-csv --deck deck.dat --statistics out.csv run.crd");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(out).rfind("job,pass,station_id,statistic,", 0), 0u);
+  char value[8] = {};
+  EXPECT_EQ(getxattr(out.c_str(), "user.flowsynth", value, sizeof value), 4);
+  EXPECT_EQ(std::string(value), "kept");
+}
+
+// A page larger than the process may write into a file fails as a full disk does: status 3, the
+// old page whole, no file left beside it.
+TEST(OutputPaths, AFileOverTheSizeLimitIsAFailedWrite) {
+  Folder f;
+  std::ofstream(f.dir / "out.html") << "old";
+  const auto before = f.names();
+  const Folder::Run r = f.run("ulimit -f 1 && " + kValidate +
+                              " --deck deck.dat run.crd -o out.html");
+  EXPECT_EQ(r.status, kExitFile);
+  EXPECT_EQ(r.err, "flowsynth-validate: out.html: cannot be written: File too large\n");
+  EXPECT_EQ(slurp(f.dir / "out.html"), "old");
+  EXPECT_EQ(f.names(), before);
+}
+
+// A folder with no room for one more file (a file system whose every inode is taken): the page
+// cannot be written beside the old one, and the old one is kept whole rather than cut and
+// written in place, which the full disk would stop half-way.
+TEST(OutputPaths, AFullFileSystemKeepsTheOldFile) {
+  Folder f;
+  const fs::path small = f.dir / "small";
+  fs::create_directory(small);
+  const std::string mount = "mount -t tmpfs -o size=4m,nr_inodes=4 tmpfs '" + small.string() +
+                            "' 2>/dev/null";
+  if (geteuid() != 0 || std::system(mount.c_str()) != 0)
+    GTEST_SKIP() << "no file system of our own can be mounted here";
+  std::ofstream(small / "out.html") << "old";
+  // The rest of the inodes taken.
+  for (int k = 0; k < 8; ++k) std::ofstream(small / ("fill" + std::to_string(k)));
+  const Folder::Run r = f.run(kValidate + " --deck deck.dat run.crd -o small/out.html");
+  const std::string old = slurp(small / "out.html");
+  std::system(("umount '" + small.string() + "'").c_str());
+  EXPECT_EQ(r.status, kExitFile);
+  EXPECT_EQ(r.err, "flowsynth-validate: small/out.html: cannot be written: No space left on "
+                   "device\n");
+  EXPECT_TRUE(old == "old") << "the old page was cut or replaced: " << old.size() << " bytes";
 }
 
 }  // namespace
