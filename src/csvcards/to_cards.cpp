@@ -166,7 +166,13 @@ bool CsvReader::read() {
       error(0, "--station " + s.id + "=" + std::to_string(s.number) + ": no station " + s.id +
                    " in the file");
   }
-  if (msg_.error_count() == 0 && stations_.empty()) {
+  // Stations that --pass names and the file does not have are the deck writer's to refuse, by
+  // the option that names them.
+  const bool passes_name_none_of_the_file =
+      only_ != nullptr && std::none_of(only_->begin(), only_->end(), [&](const std::string& id) {
+        return ids_seen_.count(id) > 0;
+      });
+  if (msg_.error_count() == 0 && stations_.empty() && !passes_name_none_of_the_file) {
     error(0, rows_left_out_ > 0 ? "no row lies in the years that --first-year and --last-year give"
                                 : "the file has a header but no rows");
   }

@@ -140,6 +140,8 @@ TEST(ToDeck, RefusedChoicesNameTheOptionAndWriteNothing) {
        "series take slots too, 3)"},
       {{"--pass", "S1,S1"}, "--pass S1,S1: station S1 is named twice"},
       {{"--pass", "S1,S9"}, "--pass S1,S9: no station S9 in the table"},
+      // No row of the table is of a station that the pass names.
+      {{"--pass", "S8"}, "--pass S8: no station S8 in the table"},
       {{"--pass", "S1,S2", "--pass", "S3,S1"},
        "--pass S3,S1: station S1 is kept from an earlier pass and must come before the stations "
        "new in the pass: the kept stations take the first slots"},
