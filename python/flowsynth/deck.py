@@ -5,6 +5,8 @@ import re
 import tempfile
 from pathlib import Path
 
+import pandas as pd
+
 from . import programs
 from .programs import FlowsynthError
 from .result import run_deck
@@ -111,8 +113,8 @@ class Deck:
         name = (self.path.stem if self.path is not None else "deck") + ".dat"
         with tempfile.TemporaryDirectory(prefix="flowsynth-") as scratch:
             (Path(scratch) / name).write_bytes(self.text.encode("latin-1"))
-            _, out, _ = programs.call(programs.CARDS, ["describe", name], accept=(0, 1, 2),
-                                      cwd=scratch)
+            _, out, _ = programs.call(programs.CARDS, ["describe", programs.file_argument(name)],
+                                      accept=(0, 1, 2), cwd=scratch)
         return out.decode("latin-1")
 
     def run(self, folder=None, name=None):
@@ -143,7 +145,18 @@ def _flow_table(frame, columns):
         raise KeyError(f"the frame has no column {', '.join(missing)}")
     table = frame[[names[k] for k in FRAME_COLUMNS]].copy()
     table.columns = FRAME_COLUMNS
+    unnamed = table["station_id"].isna()
+    if unnamed.any():
+        rows = list(table.index[unnamed][:5])
+        raise ValueError(f"the frame's rows {rows!r} name no station (station_id is missing)")
     table["station_id"] = table["station_id"].astype(str)
+    # Years and months held as floats (as a merge or a reindex leaves them) are written as the
+    # whole numbers they are; any other value reaches the deck writer, which names its row.
+    for column in ("year", "month"):
+        values = table[column]
+        if (pd.api.types.is_float_dtype(values) and values.notna().all()
+                and (values == values.round()).all()):
+            table[column] = values.astype("int64")
     return table
 
 

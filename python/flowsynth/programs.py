@@ -23,20 +23,24 @@ def use_programs(folder=None):
     global _folder
     if folder is not None and not Path(folder).is_dir():
         raise FileNotFoundError(f"{folder}: not a folder")
-    _folder = None if folder is None else Path(folder)
+    _folder = None if folder is None else Path(folder).resolve()
 
 
 def program_path(name):
     """The path of the program NAME; FlowsynthError when it is not found."""
     folder = _folder
     if folder is None and os.environ.get("FLOWSYNTH_BIN"):
-        folder = Path(os.environ["FLOWSYNTH_BIN"])
+        folder = Path(os.environ["FLOWSYNTH_BIN"]).resolve()
     if folder is not None:
         path = folder / name
         if os.access(path, os.X_OK) and path.is_file():
             return str(path)
         raise FlowsynthError(name, None, [f"{name}: not found in {folder}"])
     found = shutil.which(name)
+    if found is not None:
+        # A relative entry of PATH names a program of the folder the call starts in, which the
+        # call's own folder (cwd) would change.
+        found = os.path.abspath(found)
     if found is None:
         raise FlowsynthError(name, None, [
             f"{name}: not found on PATH; install flowsynth, or name the folder of its programs "
@@ -49,7 +53,8 @@ class FlowsynthError(Exception):
 
     program: the program ("flowsynth", "flowsynth-cards" or "flowsynth-validate");
     status: its exit status (2 an input it could not read or that does not match, 3 a file it
-        could not open, read or write, 64 a bad command line), None when it was not found;
+        could not open, read or write, 64 a bad command line; minus the signal's number when a
+        signal ended it), None when it was not found;
     message: the program's diagnostics of the failure, as it wrote them on standard error (a
         card shown under its line included): flowsynth's last, which ended the run; every
         error that a companion program lists;
@@ -65,6 +70,9 @@ class FlowsynthError(Exception):
         self.status = status
         self.notes = list(notes)
         self.message, self.file, self.line = _failure(program, self.notes)
+        if not self.message and status is not None and status < 0:
+            # Ended by a signal (a negative status, as subprocess gives it), saying nothing.
+            self.message = f"{program}: ended by signal {-status} before it said why"
         self.row = None
         super().__init__(self.message)
 
@@ -72,7 +80,9 @@ class FlowsynthError(Exception):
         text = self.message
         if self.row is not None:
             text += f"\n(the DataFrame's row {self.row!r})"
-        if self.status is not None:
+        if self.status is not None and self.status < 0:
+            text += f"\n({self.program} was ended by signal {-self.status})"
+        elif self.status is not None:
             text += f"\n({self.program} exit status {self.status})"
         return text
 
@@ -93,7 +103,8 @@ def _failure(program, notes):
     with the program's name (a card and the caret under its field): for flowsynth the last
     one, which ended the run (the notes before it are about the deck, not the failure); for
     the companion programs every one that names a file's line and is not a warning (they list
-    every error of a file), or else the last one. And the file and line the first names."""
+    every error of a file), or else all of them (a refused choice, then "nothing was written").
+    And the file and line the first names."""
     prefix = program + ":"
     groups = []
     for note in notes:
@@ -104,11 +115,18 @@ def _failure(program, notes):
     chosen = groups[-1:]
     if program != FLOWSYNTH:
         placed = [g for g in groups if _place(g[0]) and ": warning:" not in g[0]]
-        chosen = placed or chosen
+        chosen = placed or groups
     message = "\n".join(line for group in chosen for line in group)
     place = _place(chosen[0][0]) if chosen else None
     file, line = place if place else (None, None)
     return message, file, line
+
+
+def file_argument(name):
+    """A file name as a program's argument: one that begins with "-" is given as "./-...", so
+    that it is not read as an option."""
+    name = str(name)
+    return "./" + name if name.startswith("-") else name
 
 
 def call(name, args, accept=(0,), cwd=None, stdout=None, input=None):

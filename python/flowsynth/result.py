@@ -2,8 +2,11 @@
 and the notes on standard error; the flows and statistics of the card file and the validation
 page's numbers are read from the companion programs' CSV tables when first asked for."""
 
+import os
+import sys
 import tempfile
 import warnings
+import weakref
 from pathlib import Path
 
 from . import programs, tables
@@ -37,6 +40,10 @@ class Result:
         self.stations = dict(stations or {})
         self.scale = scale
         self._keep = keep  # the temporary folder, removed with the Result
+        if keep is not None:
+            # Removed when the Result goes, quietly: the folder's own finalizer would warn of
+            # an implicit clean-up.
+            weakref.finalize(self, keep.cleanup)
         self._report = None
         self._flows = None
         self._statistics = None
@@ -119,6 +126,16 @@ def validate(result, page, csv=None, job=None):
     return frame
 
 
+def _caller_level():
+    """The stack level, for warnings.warn called by the function that calls this, of the first
+    caller outside the package: the user's line, however the package was entered."""
+    package = os.path.dirname(os.path.abspath(__file__))
+    frame, level = sys._getframe(2), 2
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == package:
+        frame, level = frame.f_back, level + 1
+    return level
+
+
 def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale=None):
     """Runs flowsynth on the deck TEXT in FOLDER (a temporary folder when None), its files
     NAME.dat, NAME.rpt and NAME.crd; OWN_FILE is the deck's own file, not written again when it
@@ -135,10 +152,11 @@ def run_deck(text, folder=None, name="deck", own_file=None, stations=None, scale
     # The program runs in the folder and is given the files' own names, which its messages
     # then show.
     status, _, notes = programs.call(
-        programs.FLOWSYNTH, [deck.name, "-o", report.name, "-c", cards.name], accept=(0, 1),
-        cwd=folder, stdout=None)
+        programs.FLOWSYNTH, [programs.file_argument(p.name) for p in (deck, report, cards)],
+        accept=(0, 1), cwd=folder, stdout=None)
     if status == 1:
-        warnings.warn("\n".join(notes) or "a job was abandoned", FlowsynthWarning, stacklevel=3)
+        warnings.warn("\n".join(notes) or "a job was abandoned", FlowsynthWarning,
+                      stacklevel=_caller_level())
     return Result(folder, deck, report, cards, status, notes, stations, scale, keep)
 
 

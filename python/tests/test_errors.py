@@ -34,6 +34,12 @@ def _deck_from_a_frame_with_a_bad_flow(tmp_path):
     flowsynth.Deck.from_frame(frame, opening_month=1)
 
 
+def _deck_from_a_frame_with_a_refused_choice(tmp_path):
+    frame = pd.DataFrame({"station_id": "09095500", "year": 1950, "month": range(1, 13),
+                          "flow": np.arange(12.0)})
+    flowsynth.Deck.from_frame(frame, opening_month=1, tandems={"09095500": ["99"]})
+
+
 def _program_not_in_the_folder(tmp_path):
     flowsynth.use_programs(tmp_path)
     try:
@@ -57,6 +63,10 @@ CASES = [
     pytest.param(_deck_from_a_frame_with_a_bad_flow, "flowsynth-cards", 2,
                  ["line 7: ", "15000000"], "flows.csv", 7, 105, id="flowsynth-cards to-deck",
                  marks=needs_deck_writer),
+    # A choice refused before the table is written: the reason, then that nothing was written.
+    pytest.param(_deck_from_a_frame_with_a_refused_choice, "flowsynth-cards", 64,
+                 ["--tandem 09095500=99: no station 99 in the table", "nothing was written"],
+                 None, None, None, id="flowsynth-cards to-deck choice", marks=needs_deck_writer),
     pytest.param(_program_not_in_the_folder, "flowsynth", None, ["flowsynth: not found in"],
                  None, None, None, id="no program"),
 ]
@@ -97,3 +107,18 @@ def test_an_abandoned_job_warns_and_the_run_goes_on():
     assert result.status == 1
     assert result.notes == [n for n in result.notes if "job 1 abandoned" in n]
     assert "UNACCEPTABLE YEAR" in result.report
+
+
+def test_the_warning_of_an_abandoned_job_points_at_the_callers_line():
+    for call in (lambda: flowsynth.run(DECKS / "abandoned.dat"),
+                 lambda: flowsynth.Deck.from_file(DECKS / "abandoned.dat").run()):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            call()
+        assert [w.filename for w in caught] == [__file__]  # and no other warning
+
+
+def test_a_program_ended_by_a_signal_says_so():
+    error = flowsynth.FlowsynthError("flowsynth", -11, [])
+    assert error.message == "flowsynth: ended by signal 11 before it said why"
+    assert "flowsynth was ended by signal 11" in str(error)

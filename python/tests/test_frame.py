@@ -73,6 +73,19 @@ def test_a_frame_with_its_own_names_numbers_and_units():
     assert filled[["station_id", "year", "month"]].values.tolist() == [["9095500", 1951, 1]]
 
 
+def test_years_held_as_floats_are_years_and_a_row_without_a_station_is_refused():
+    # A merge or a reindex leaves whole years as floats: the deck is that of the integers.
+    frame = pd.DataFrame({"station_id": "09095500", "year": 1950, "month": range(1, 13),
+                          "flow": np.arange(12.0) + 10})
+    as_floats = frame.astype({"year": float, "month": float})
+    assert (flowsynth.Deck.from_frame(as_floats, opening_month=1).text
+            == flowsynth.Deck.from_frame(frame, opening_month=1).text)
+    # A station identifier that is missing would become a station named "nan".
+    frame.loc[4, "station_id"] = np.nan
+    with pytest.raises(ValueError, match=r"rows \[4\] name no station"):
+        flowsynth.Deck.from_frame(frame, opening_month=1)
+
+
 @pytest.mark.parametrize("choice, says", [
     (dict(combinations=[{CAMEO: 1}, {GUNNISON: 1}, {CISCO: 1}]), "--combination"),
     (dict(projections=1, projection_start=(1950, 13)), "--projection-start 1950-13"),

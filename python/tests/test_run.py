@@ -10,6 +10,7 @@ import pandas as pd
 import pytest
 
 import flowsynth
+from flowsynth import programs
 from flowsynth import parallel, programs, tables
 from conftest import COLORADO, COLORADO_SCALE, COLORADO_STATIONS, DECKS, ROOT, masked
 
@@ -141,6 +142,20 @@ def test_a_named_folder_keeps_the_files_and_the_deck_file_itself(tmp_path):
     flows = result.flows
     filled = flows[flows.kind == "reconstituted"]
     assert filled[["station_id", "year", "month"]].values.tolist() == [["102", 1951, 1]]
+
+
+def test_a_relative_folder_of_programs_and_a_name_like_an_option(tmp_path, monkeypatch):
+    # The programs named relative to the folder the notebook runs in, the run in another one.
+    monkeypatch.chdir(programs.program_path(programs.FLOWSYNTH).rsplit("/", 2)[0])
+    folder = programs.program_path(programs.FLOWSYNTH).rsplit("/", 2)[1]
+    flowsynth.use_programs(folder)
+    try:
+        result = flowsynth.run(DECKS / "analysis_only.dat", folder=tmp_path, name="-run")
+    finally:
+        flowsynth.use_programs(None)
+    assert result.status == 0
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["-run.crd", "-run.dat", "-run.rpt"]
+    assert len(result.flows) > 0
 
 
 def test_tables_keep_their_types_whatever_the_rows():
