@@ -130,8 +130,11 @@ def _caller_level():
     """The stack level, for warnings.warn called by the function that calls this, of the first
     caller outside the package: the user's line, however the package was entered."""
     package = os.path.dirname(os.path.abspath(__file__))
+    def inside(frame):
+        return os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == package
+
     frame, level = sys._getframe(2), 2
-    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == package:
+    while frame is not None and inside(frame):
         frame, level = frame.f_back, level + 1
     return level
 
