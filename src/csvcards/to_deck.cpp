@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "readback/run_schedule.h"
@@ -102,6 +103,10 @@ bool DeckWriter::check_passes() {
     return false;
   }
   std::set<int> analysed;  // the stations of the passes so far
+  // Where each station was first held: its order among the stations of the passes so far. The
+  // run finds the stations a pass keeps by forward searches of what the earlier passes wrote,
+  // so they must come in that order.
+  std::map<int, int> first_held;
   bool ok = true;
   for (std::size_t n = 0; n < c_.passes.size(); ++n) {
     const std::string& text = c_.pass_texts[n];
@@ -127,6 +132,13 @@ bool DeckWriter::check_passes() {
                      " is kept from an earlier pass and must come before the stations new in "
                      "the pass: the kept stations take the first slots");
           good = false;
+        } else if (p.kept > 0 && first_held[p.slots.back()] > first_held[s]) {
+          refuse("--pass", text,
+                 "station " + id + " is kept after " + table_.stations[static_cast<std::size_t>(
+                                                           p.slots.back())].id +
+                     ", which an earlier pass held after it: the kept stations come in the "
+                     "order of the passes and slots that first held them");
+          good = false;
         }
         ++p.kept;
       }
@@ -142,7 +154,10 @@ bool DeckWriter::check_passes() {
       refuse("--pass", text, "the first pass names no station");
       good = false;
     }
-    for (int s : p.slots) analysed.insert(s);
+    for (int s : p.slots) {
+      const int order = static_cast<int>(first_held.size());
+      if (analysed.insert(s).second) first_held[s] = order;
+    }
     passes_.push_back(p);
     ok = ok && good;
   }

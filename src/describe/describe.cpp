@@ -39,17 +39,21 @@ std::string stations_text(const std::vector<int>& s) {
 // its stations and combinations.
 struct ListingSize {
   long lines = 0, bytes = 0;
-  void heading(bool passes) {
-    lines += 4 + (passes ? 1 : 0);
-    bytes += 156 + (passes ? 9 : 0);
+  // The page of a period and its title; `listed` false for a pass without a slot (every
+  // station deleted), whose period title stands alone.
+  void heading(bool passes, bool listed) {
+    lines += (listed ? 4 : 3) + (passes ? 1 : 0);
+    bytes += (listed ? 156 : 155) + (passes ? 9 : 0);
   }
   void station(long rows, bool statistics) {
     lines += 2 + (statistics ? 12 : 0) + rows;
     bytes += 119 + (statistics ? 12 * 48 : 0) + rows * 118 + 1;
   }
+  // The maximum and minimum volume tables of a period: their titles and headers (the maximum's
+  // title the longer), a row of each per series, the maximum's wider.
   void volumes(long series) {
     lines += 2 * (3 + series);
-    bytes += 2 * (17 + 123 + 115 * series + 1);
+    bytes += 63 + 123 + 123 * series + 1 + 17 + 123 + 115 * series + 2;
   }
 };
 
@@ -72,8 +76,9 @@ std::string control_meaning(int k, const std::array<int, 18>& v, const RunJob& j
                        count(MXRCS, "year", "years") + " (printed for a record with missing months)"
                  : "no volumes of the completed record by periods";
     case 4:
-      return NYRG > 0 ? count(NYRG, "year", "years") + " of synthetic flows"
-                      : "no synthetic flows but projections";
+      return NYRG > 0    ? count(NYRG, "year", "years") + " of synthetic flows"
+             : NPROJ > 0 ? "no synthetic flows but projections"
+                         : "no synthetic flows";
     case 5:
       return NYMXG > 0 ? "generation periods of " + count(NYMXG, "year", "years") +
                              ", each with its volume tables"
@@ -229,14 +234,16 @@ void Writer::job(std::size_t i) {
       const long y = std::max(0, readback::last_year_number(lp) - std::max(0, lp.IYRB));
       const long stations = lp.NSTA - lp.KFIRST + 1;
       if (lp.period > 0) {
-        listing.heading(passes);
+        listing.heading(passes, lp.NSTA >= 1);
         // The monthly statistics of the generated deviates are listed for periods of 20 years
         // or more.
         for (long s = 0; s < stations; ++s) listing.station(y, lp.NYPER - lp.IYBEG + 1 >= 20);
-        // The volume tables of a period of NYMXG years, after the projections.
+        // The volume tables of a period of NYMXG years, after the projections: the stations
+        // new in the pass and the combinations.
         const int full = f.generation.NYMXG;
-        if (full > 0 && lp.NYPER >= full && lp.period >= f.generation.NPROJ)
-          listing.volumes(lp.NSTA + f.control[10]);
+        // A pass of no slot numbers no year, and the period then has no volume table.
+        if (full > 0 && lp.NYPER >= full && lp.period >= f.generation.NPROJ && lp.NSTA >= 1)
+          listing.volumes(stations + f.control[10]);
       }
       rows += stations * y;
       if (lp.pass == 1) years += y;
@@ -244,12 +251,17 @@ void Writer::job(std::size_t i) {
     }
     cut_in_generation = schedule.cut_short();
     if (job.flows_punched) generated = rows;
-    generation_text = "  Generates " + count(years, "synthetic year", "synthetic years") +
-                      (f.generation.NPROJ > 0 ? " of projections" : "") + " in " +
-                      count(periods, "period", "periods") +
-                      (f.generation.NPROJ > 0 ? "" : ", after a two-year warm-up of every pass") +
-                      ": " + count(rows, "row", "rows") +
-                      " of generated flows (a station and a year each)";
+    if (rows == 0 && periods > 0)
+      generation_text = "  Generates no flows: no station is left to generate them; the report "
+                        "heads each of its " + count(periods, "period", "periods") +
+                        " with nothing under it";
+    else
+      generation_text =
+          "  Generates " + count(years, "synthetic year", "synthetic years") +
+          (f.generation.NPROJ > 0 ? " of projections" : "") + " in " +
+          count(periods, "period", "periods") +
+          (f.generation.NPROJ > 0 ? "" : ", after a two-year warm-up of every pass") + ": " +
+          count(rows, "row", "rows") + " of generated flows (a station and a year each)";
   }
   if (!f.sections.empty()) {
     std::string t = "  Prints: the job-control echo";

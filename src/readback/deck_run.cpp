@@ -500,6 +500,8 @@ DeckRun run_deck(InUnit& deck) {
     }
   } catch (const FatalError& e) {
     run.run_end = e.text;
+    // The report and notes of the stage that the unreadable card ended belong to its job.
+    report_facts(run, J, stage, notes.take(), report);
   }
   run.jobs_cut = J.NJCUT;
   return run;

@@ -145,6 +145,12 @@ TEST(ToDeck, RefusedChoicesNameTheOptionAndWriteNothing) {
       {{"--pass", "S1,S2", "--pass", "S3,S1"},
        "--pass S3,S1: station S1 is kept from an earlier pass and must come before the stations "
        "new in the pass: the kept stations take the first slots"},
+      {{"--pass", "S1,S2,S3", "--pass", "S3,S1,S4"},
+       "--pass S3,S1,S4: station S1 is kept after S3, which an earlier pass held after it: the "
+       "kept stations come in the order of the passes and slots that first held them"},
+      {{"--pass", "S1,S2", "--pass", "S2,S3", "--pass", "S3,S2,S4"},
+       "--pass S3,S2,S4: station S2 is kept after S3, which an earlier pass held after it: the "
+       "kept stations come in the order of the passes and slots that first held them"},
       {{"--pass", "S1,S2", "--pass", "S1,S7"},
        "--pass S1,S7: station S7 has flows in 1960, after 1959, the last analysis year of the "
        "first pass, whose years every later pass keeps (--last-year cuts the table)"},
