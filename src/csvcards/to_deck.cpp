@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "csvcards/calendar.h"
 #include "readback/run_schedule.h"
 #include "records/layout.h"
 #include "records/record.h"
@@ -292,6 +293,32 @@ std::vector<std::string> DeckWriter::notes() const {
   out.push_back(
       "a deck of one job: " + counted(static_cast<long>(passes_.size()), "pass", "passes") +
       ", analysis years from " + std::to_string(first_) + ", then the ending job");
+  // A station with fewer than three recorded flows in a month of the year is deleted by the run
+  // for insufficient data, and a group that names it loses it: said before the deck is run.
+  static constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
+                                              "May",     "June",     "July",      "August",
+                                              "September", "October", "November", "December"};
+  std::set<int> done;
+  for (const Pass& p : passes_)
+    for (int s : p.slots) {
+      if (!done.insert(s).second) continue;
+      const TableStation& st = table_.stations[static_cast<std::size_t>(s)];
+      for (int m = 1; m <= 12; ++m) {
+        int recorded = 0;
+        for (const auto& [year, months] : st.years) {
+          const CardMonth& c = months[static_cast<std::size_t>(m - 1)];
+          recorded += c.line != 0 && !c.missing ? 1 : 0;
+        }
+        if (recorded >= 3) continue;
+        out.push_back("warning: station " + st.id + " (card station " +
+                      std::to_string(st.number) + ") has " + std::to_string(recorded) +
+                      " recorded " + (recorded == 1 ? "flow" : "flows") + " in " +
+                      kMonths[calendar_month(m, opt_.cards.opening_month) - 1] +
+                      "; flowsynth deletes a station with fewer than 3 in a month of the year, "
+                      "for insufficient data");
+        break;
+      }
+    }
   return out;
 }
 

@@ -253,6 +253,28 @@ TEST(ToDeck, ErrorsOfTheTableAndOfTheFilesWriteNothing) {
   EXPECT_EQ(r.status, 3);
 }
 
+// A station with only two recorded Marches: the deck is written, with a warning that the run
+// deletes the station, which it then does.
+TEST(ToDeck, AStationTheRunWillDeleteIsSaidBeforehand) {
+  std::string csv = table(2, 1950, 1954);
+  for (int y = 1952; y <= 1954; ++y) {
+    const std::string row = "S2," + std::to_string(y) + ",3,";
+    const std::size_t at = csv.find(row);
+    ASSERT_NE(at, std::string::npos);
+    csv.replace(at + row.size(), csv.find('\n', at) - at - row.size(), "");
+  }
+  const Deck d = to_deck(csv, {});
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_NE(d.err.find("flowsynth-cards: warning: station S2 (card station 2) has 2 recorded "
+                       "flows in March; flowsynth deletes a station with fewer than 3 in a "
+                       "month of the year, for insufficient data\n"),
+            std::string::npos)
+      << d.err;
+  EXPECT_EQ(d.err.find("station S1 (card"), std::string::npos);
+  const test::RunResult run = test::run_deck(d.deck);
+  EXPECT_NE(run.report.find("DELETED, INSUFFICIENT DATA"), std::string::npos);
+}
+
 TEST(ToDeck, DefaultsAreAnAnalysisOfEveryStationInOnePass) {
   const Deck d = to_deck(table(2, 1950, 1954), {});
   ASSERT_EQ(d.status, 0) << d.err;
