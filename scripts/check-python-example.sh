@@ -10,7 +10,14 @@ cd "$(dirname "$0")/.."
 bin=$(realpath "${1:?usage: check-python-example.sh BIN (the folder of the built programs)}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-git clone -q . "$work/clone"
+# A fresh clone of the last commit; outside a git checkout (a source archive), a copy of the
+# tree without its builds.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git clone -q . "$work/clone"
+else
+  mkdir "$work/clone"
+  tar --exclude=./build --exclude=./.venv -cf - . | tar -xf - -C "$work/clone"
+fi
 # The README's blocks that follow the line <!-- python: install --> and <!-- python: example -->.
 block() {
   awk -v mark="<!-- python: $1 -->" '$0 == mark { found = 1; next }

@@ -29,6 +29,8 @@ if [ "$want" = test ] || [ "$want" = python ]; then
 fi
 if [ "$want" = test ]; then
   has_module pytest || need+=(python3-pytest)
+  # The README's Python example is run in a fresh clone of the checkout.
+  command -v git >/dev/null || need+=(git)
   command -v clang++ >/dev/null || need+=(clang)
   # The run-times of AddressSanitizer and ThreadSanitizer.
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a \
